@@ -1,0 +1,9 @@
+#ifndef BOAST_POSIX_SLEEP_H
+#define BOAST_POSIX_SLEEP_H
+
+// The pause that the Windows kernel's Sleep gives the program, for the platforms without it.
+// Blocks the calling thread for the given number of milliseconds. A signal whose handler
+// interrupts the pause does not cut it short: the time that is left is slept.
+void Sleep(unsigned long milliseconds);
+
+#endif
