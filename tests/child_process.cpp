@@ -1,0 +1,278 @@
+#include "child_process.h"
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace boast_test {
+namespace {
+
+[[noreturn]] void throw_errno(const std::string& what, int error = errno)
+{
+    throw std::system_error(error, std::generic_category(), what);
+}
+
+// Keeps our descriptors clear of 0, 1 and 2 even when the test runner left one of them closed,
+// so that handing one to a child as its stdout never collides with the child's own slot.
+Fd above_standard_streams(int fd)
+{
+    if (fd < 0) {
+        throw_errno("open");
+    }
+    if (fd > STDERR_FILENO) {
+        return Fd(fd);
+    }
+    Fd low(fd);
+    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    if (moved < 0) {
+        throw_errno("fcntl");
+    }
+    return Fd(moved);
+}
+
+void check_spawn(int error, const char* what)
+{
+    if (error != 0) {
+        throw_errno(what, error);
+    }
+}
+
+} // namespace
+
+Fd& Fd::operator=(Fd&& other) noexcept
+{
+    if (this != &other) {
+        reset();
+        fd_ = other.release();
+    }
+    return *this;
+}
+
+int Fd::release()
+{
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+}
+
+void Fd::reset()
+{
+    if (fd_ >= 0) {
+        close(fd_);
+        fd_ = -1;
+    }
+}
+
+Pipe make_pipe()
+{
+    std::array<int, 2> ends{};
+    if (pipe2(ends.data(), O_CLOEXEC) != 0) {
+        throw_errno("pipe2");
+    }
+    Fd read_end(ends[0]);
+    Fd write_end(ends[1]);
+    return Pipe{above_standard_streams(read_end.release()),
+                above_standard_streams(write_end.release())};
+}
+
+Fd open_fd(const std::string& path, int flags)
+{
+    return above_standard_streams(open(path.c_str(), flags | O_CLOEXEC, 0600));
+}
+
+std::string read_file(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        throw std::runtime_error("cannot read " + path);
+    }
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+std::optional<std::string> find_in_path(const std::string& name)
+{
+    const char* path = std::getenv("PATH");
+    std::istringstream dirs(path == nullptr ? "" : path);
+    for (std::string dir; std::getline(dirs, dir, ':');) {
+        const std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+    }
+    return std::nullopt;
+}
+
+TempDir::TempDir()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "boast-test-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        throw_errno("mkdtemp");
+    }
+    path_ = pattern;
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+Child::Child(const std::string& program, const Launch& launch)
+{
+    const Fd dev_null = open_fd("/dev/null", O_RDWR);
+    const auto source = [&](int fd) {
+        return fd == kDevNull || fd == kClosed ? dev_null.get() : fd;
+    };
+
+    posix_spawn_file_actions_t actions;
+    check_spawn(posix_spawn_file_actions_init(&actions), "posix_spawn_file_actions_init");
+    posix_spawnattr_t attributes;
+    check_spawn(posix_spawnattr_init(&attributes), "posix_spawnattr_init");
+
+    const std::array<int, 3> wanted{launch.stdin_fd, launch.stdout_fd, launch.stderr_fd};
+    for (int slot = 0; slot < 3; ++slot) {
+        const int fd = wanted[static_cast<std::size_t>(slot)];
+        check_spawn(posix_spawn_file_actions_adddup2(&actions, source(fd), slot), "adddup2");
+        if (fd == kClosed) {
+            check_spawn(posix_spawn_file_actions_addclose(&actions, slot), "addclose");
+        }
+    }
+
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (const int signal_number : {SIGINT, SIGTERM, SIGPIPE, SIGHUP, SIGQUIT, SIGALRM}) {
+        sigaddset(&defaults, signal_number);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    check_spawn(posix_spawnattr_setsigdefault(&attributes, &defaults), "setsigdefault");
+    check_spawn(posix_spawnattr_setsigmask(&attributes, &none), "setsigmask");
+    check_spawn(
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK),
+        "setflags");
+
+    std::vector<std::string> arguments{program};
+    arguments.insert(arguments.end(), launch.args.begin(), launch.args.end());
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string variable = *entry;
+        const std::string name = variable.substr(0, variable.find('='));
+        bool overridden = false;
+        for (const std::string& extra : launch.extra_env) {
+            overridden = overridden || extra.compare(0, name.size() + 1, name + "=") == 0;
+        }
+        if (!overridden) {
+            environment.push_back(variable);
+        }
+    }
+    environment.insert(environment.end(), launch.extra_env.begin(), launch.extra_env.end());
+
+    const auto pointers = [](std::vector<std::string>& strings) {
+        std::vector<char*> result;
+        for (std::string& text : strings) {
+            result.push_back(text.data());
+        }
+        result.push_back(nullptr);
+        return result;
+    };
+    std::vector<char*> argv = pointers(arguments);
+    std::vector<char*> envp = pointers(environment);
+
+    const int error =
+        posix_spawn(&pid_, program.c_str(), &actions, &attributes, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    check_spawn(error, ("posix_spawn " + program).c_str());
+}
+
+Child::~Child()
+{
+    if (!status_) {
+        kill(pid_, SIGKILL);
+        int ignored = 0;
+        waitpid(pid_, &ignored, 0);
+    }
+}
+
+void Child::send(int signal_number) const
+{
+    if (!status_ && kill(pid_, signal_number) != 0) {
+        throw_errno("kill");
+    }
+}
+
+std::optional<int> Child::wait_for(std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!status_) {
+        int status = 0;
+        const pid_t reaped = waitpid(pid_, &status, WNOHANG);
+        if (reaped == pid_) {
+            status_ = status;
+        } else if (reaped < 0 && errno != EINTR) {
+            throw_errno("waitpid");
+        } else if (std::chrono::steady_clock::now() >= deadline) {
+            break;
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    return status_;
+}
+
+std::optional<std::string> LineReader::next(std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        const std::size_t end = pending_.find('\n');
+        if (end != std::string::npos) {
+            std::string line = pending_.substr(0, end);
+            pending_.erase(0, end + 1);
+            return line;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            return std::nullopt;
+        }
+        pollfd readable{fd_, POLLIN, 0};
+        const int ready = poll(&readable, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno != EINTR) {
+            throw_errno("poll");
+        }
+        if (ready <= 0) {
+            continue;
+        }
+        std::array<char, 4096> buffer{};
+        const ssize_t got = read(fd_, buffer.data(), buffer.size());
+        if (got < 0 && errno != EINTR) {
+            throw_errno("read");
+        }
+        if (got == 0) {
+            return std::nullopt; // the writer has gone
+        }
+        if (got > 0) {
+            pending_.append(buffer.data(), static_cast<std::size_t>(got));
+        }
+    }
+}
+
+} // namespace boast_test

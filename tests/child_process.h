@@ -1,0 +1,104 @@
+#ifndef BOAST_TESTS_CHILD_PROCESS_H
+#define BOAST_TESTS_CHILD_PROCESS_H
+
+// Just enough process handling to run the program as its users do: with its standard streams
+// pointed at pipes, files, /dev/full or nothing at all, and signals sent from outside.
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace boast_test {
+
+// Owns one file descriptor.
+class Fd {
+public:
+    Fd() = default;
+    explicit Fd(int fd) : fd_(fd) {}
+    Fd(Fd&& other) noexcept : fd_(other.release()) {}
+    Fd& operator=(Fd&& other) noexcept;
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() { reset(); }
+
+    int get() const { return fd_; }
+    int release();
+    void reset();
+
+private:
+    int fd_ = -1;
+};
+
+struct Pipe {
+    Fd read_end;
+    Fd write_end;
+};
+
+// Both ends are close-on-exec, so that a child gets only the end it is handed.
+Pipe make_pipe();
+Fd open_fd(const std::string& path, int flags);
+std::string read_file(const std::string& path);
+std::optional<std::string> find_in_path(const std::string& name);
+
+// A fresh directory that is removed with everything in it.
+class TempDir {
+public:
+    TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    ~TempDir();
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+// Where a child's standard stream goes: a descriptor of ours, or one of these.
+constexpr int kDevNull = -1;
+constexpr int kClosed = -2;
+
+struct Launch {
+    std::vector<std::string> args;      // after the program's own name
+    std::vector<std::string> extra_env; // NAME=value, over the test's own environment
+    int stdin_fd = kDevNull;
+    int stdout_fd = kDevNull;
+    int stderr_fd = kDevNull;
+};
+
+// A running program. It starts with the default action for every signal a user might send and
+// none blocked, whatever the test runner inherited; it is killed and reaped if still running
+// when this object goes.
+class Child {
+public:
+    Child(const std::string& program, const Launch& launch);
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    ~Child();
+
+    pid_t pid() const { return pid_; }
+    void send(int signal_number) const;
+    // The wait status once the child has ended; nothing if it still runs after the timeout.
+    std::optional<int> wait_for(std::chrono::milliseconds timeout);
+
+private:
+    pid_t pid_ = -1;
+    std::optional<int> status_;
+};
+
+// Reads whole lines from a pipe, each within its own time limit.
+class LineReader {
+public:
+    explicit LineReader(int fd) : fd_(fd) {}
+    // The next line without its '\n'; nothing if none is complete within the timeout.
+    std::optional<std::string> next(std::chrono::milliseconds timeout);
+
+private:
+    int fd_;
+    std::string pending_;
+};
+
+} // namespace boast_test
+
+#endif

@@ -1,0 +1,58 @@
+#ifndef BOAST_TESTS_RECORDED_RUN_H
+#define BOAST_TESTS_RECORDED_RUN_H
+
+// Runs of the test build whose pause returns at once and records what it was asked
+// (recording_pause.cpp), so that minutes of the script take milliseconds; and the write calls
+// of such a run, as strace saw them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+
+namespace boast_test {
+
+struct Pause {
+    long milliseconds;
+    long bytes_in_stdout; // -1 when stdout is not a regular file
+};
+
+struct RecordedRun {
+    int wait_status;
+    std::vector<Pause> pauses;
+    std::string stderr_text;
+};
+
+// Runs the recording build until its `pause_limit`-th pause, with stderr captured. A `wrapper`
+// command (strace and its options, say) goes in front of the program when given.
+RecordedRun run_recording(const TempDir& dir, int pause_limit, Launch launch,
+                          const std::vector<std::string>& wrapper = {});
+
+bool exited_cleanly(int wait_status);
+
+// A recorded run whose standard output is a file, the plainest place a user sends it.
+class RecordedToFileTest : public testing::Test {
+protected:
+    RecordedRun record(int pause_limit, const std::vector<std::string>& wrapper = {});
+    std::string output() const { return read_file(dir_.file("stdout")); }
+
+    TempDir dir_;
+    Launch launch_;
+};
+
+std::vector<std::string> split_lines(const std::string& text);
+
+struct WriteCall {
+    long size;
+    long result;
+};
+
+// strace and its options to log every write call into `log`; nothing if strace is missing.
+std::vector<std::string> strace_writes(const std::string& log);
+// The write calls to standard output in a log made by strace_writes.
+std::vector<WriteCall> writes_to_stdout(const std::string& strace_log);
+
+} // namespace boast_test
+
+#endif

@@ -1,0 +1,74 @@
+// The script and its pacing, read from the test build whose pause returns at once and records
+// what it was asked.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "expected_script.h"
+#include "recorded_run.h"
+
+namespace boast_test {
+namespace {
+
+using Script = RecordedToFileTest;
+using Pauses = RecordedToFileTest;
+
+TEST_F(Script, IsWrittenByteForByteThroughEveryStage)
+{
+    // Past line 122 by a margin, so that the last stage is seen to repeat.
+    constexpr int kLines = 200;
+    const RecordedRun run = record(kLines);
+    ASSERT_TRUE(exited_cleanly(run.wait_status)) << run.stderr_text;
+
+    const std::string written = output();
+    const std::vector<std::string> lines = split_lines(written);
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(kLines));
+    for (int number = 1; number <= kLines; ++number) {
+        EXPECT_EQ(lines[static_cast<std::size_t>(number - 1)], expected_line(number))
+            << "line " << number;
+    }
+    EXPECT_EQ(written, expected_output(kLines)) << "line ends or stray bytes differ";
+    EXPECT_EQ(run.stderr_text, "");
+}
+
+TEST_F(Pauses, OneSecondFollowsEveryLineOnceItIsFlushed)
+{
+    constexpr int kLines = 130;
+    const RecordedRun run = record(kLines);
+    ASSERT_TRUE(exited_cleanly(run.wait_status)) << run.stderr_text;
+
+    // Pause k finds exactly lines 1 to k in the file: the first line came before any pause,
+    // and each line was out of the program's buffers before the pause that follows it.
+    ASSERT_EQ(run.pauses.size(), static_cast<std::size_t>(kLines));
+    for (int number = 1; number <= kLines; ++number) {
+        const Pause& pause = run.pauses[static_cast<std::size_t>(number - 1)];
+        EXPECT_EQ(pause.milliseconds, 1000) << "pause after line " << number;
+        EXPECT_EQ(pause.bytes_in_stdout, static_cast<long>(expected_output(number).size()))
+            << "pause after line " << number;
+    }
+}
+
+TEST_F(Pauses, EachLineReachesTheSystemInOneWrite)
+{
+    const std::vector<std::string> strace = strace_writes(dir_.file("trace"));
+    if (strace.empty()) {
+        GTEST_SKIP() << "strace is not installed";
+    }
+    constexpr int kLines = 125;
+    const RecordedRun run = record(kLines, strace);
+    ASSERT_TRUE(exited_cleanly(run.wait_status)) << run.stderr_text;
+
+    const std::vector<WriteCall> calls = writes_to_stdout(read_file(dir_.file("trace")));
+    ASSERT_EQ(calls.size(), static_cast<std::size_t>(kLines));
+    for (int number = 1; number <= kLines; ++number) {
+        const WriteCall& call = calls[static_cast<std::size_t>(number - 1)];
+        const long line_size = static_cast<long>(expected_line(number).size()) + 1;
+        EXPECT_EQ(call.size, line_size) << "write of line " << number;
+        EXPECT_EQ(call.result, line_size) << "write of line " << number;
+    }
+}
+
+} // namespace
+} // namespace boast_test

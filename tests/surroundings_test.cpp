@@ -1,0 +1,139 @@
+// What the program does with what is around it: arguments, environment and input change
+// nothing, and a standard output that cannot take a line neither stops it nor makes it noisy.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "child_process.h"
+#include "expected_script.h"
+#include "recorded_run.h"
+
+namespace boast_test {
+namespace {
+
+using namespace std::chrono_literals;
+using Surroundings = RecordedToFileTest;
+
+TEST_F(Surroundings, ArgumentsEnvironmentAndInputChangeNothing)
+{
+    constexpr int kLines = 125;
+    Pipe input = make_pipe();
+    const std::string offered = "stop\n5\n\x03q\n";
+    ASSERT_EQ(write(input.write_end.get(), offered.data(), offered.size()),
+              static_cast<ssize_t>(offered.size()));
+
+    launch_.args = {"--help", "-n", "5", "--version", "ż"};
+    launch_.extra_env = {"LANG=pl_PL.UTF-8", "LC_ALL=pl_PL.UTF-8", "POSIXLY_CORRECT=1",
+                         "COLUMNS=10"};
+    launch_.stdin_fd = input.read_end.get();
+    const RecordedRun run = record(kLines);
+    ASSERT_TRUE(exited_cleanly(run.wait_status)) << run.stderr_text;
+
+    EXPECT_EQ(output(), expected_output(kLines));
+    EXPECT_EQ(run.stderr_text, "");
+
+    // Standard input was never read: all that was offered is still in the pipe.
+    input.write_end.reset();
+    std::string left(offered.size() + 1, '\0');
+    const ssize_t got = read(input.read_end.get(), left.data(), left.size());
+    EXPECT_EQ(left.substr(0, got < 0 ? 0 : static_cast<std::size_t>(got)), offered);
+}
+
+enum class Unwritable { Closed, Full, ReaderGone };
+
+// A standard output that cannot take a line, with whatever must live as long as the program.
+struct UnwritableStdout {
+    explicit UnwritableStdout(Unwritable kind)
+    {
+        switch (kind) {
+        case Unwritable::Closed:
+            fd = kClosed;
+            break;
+        case Unwritable::Full:
+            target = open_fd("/dev/full", O_WRONLY);
+            fd = target.get();
+            break;
+        case Unwritable::ReaderGone: {
+            Pipe pipe = make_pipe();
+            target = std::move(pipe.write_end); // the read end closes with `pipe`
+            fd = target.get();
+            break;
+        }
+        }
+    }
+    Fd target;
+    int fd = kDevNull;
+};
+
+class UnwritableStdoutTest : public testing::TestWithParam<Unwritable> {};
+
+TEST_P(UnwritableStdoutTest, FirstFailedWriteIsTheLastWhileThePausesGoOn)
+{
+    TempDir dir;
+    const std::vector<std::string> strace = strace_writes(dir.file("trace"));
+    if (strace.empty()) {
+        GTEST_SKIP() << "strace is not installed";
+    }
+    constexpr int kPauses = 5;
+    const UnwritableStdout out(GetParam());
+    Launch launch;
+    launch.stdout_fd = out.fd;
+    const RecordedRun run = run_recording(dir, kPauses, launch, strace);
+
+    // Ended by its last recorded pause: not by SIGPIPE, nor by anything of its own.
+    ASSERT_TRUE(exited_cleanly(run.wait_status)) << run.stderr_text;
+    EXPECT_EQ(run.stderr_text, "");
+    ASSERT_EQ(run.pauses.size(), static_cast<std::size_t>(kPauses));
+    for (const Pause& pause : run.pauses) {
+        EXPECT_EQ(pause.milliseconds, 1000);
+    }
+    const std::vector<WriteCall> calls = writes_to_stdout(read_file(dir.file("trace")));
+    ASSERT_EQ(calls.size(), 1U) << "lines after the failed one must be dropped, not retried";
+    EXPECT_EQ(calls[0].result, -1);
+}
+
+TEST_P(UnwritableStdoutTest, RealProgramKeepsRunningSilentlyUntilInterrupted)
+{
+    TempDir dir;
+    const UnwritableStdout out(GetParam());
+    const Fd errors = open_fd(dir.file("stderr"), O_WRONLY | O_CREAT | O_TRUNC);
+    Launch launch;
+    launch.stdout_fd = out.fd;
+    launch.stderr_fd = errors.get();
+    Child child(BOAST_PROGRAM, launch);
+
+    // Long enough for the failed first line, a pause and a dropped second line.
+    EXPECT_FALSE(child.wait_for(1500ms)) << "the program ended on its own";
+    child.send(SIGINT);
+    const std::optional<int> status = child.wait_for(5s);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGINT) << "wait status " << *status;
+    EXPECT_EQ(read_file(dir.file("stderr")), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, UnwritableStdoutTest,
+                         testing::Values(Unwritable::Closed, Unwritable::Full,
+                                         Unwritable::ReaderGone),
+                         [](const testing::TestParamInfo<Unwritable>& kind) {
+                             switch (kind.param) {
+                             case Unwritable::Closed:
+                                 return "Closed";
+                             case Unwritable::Full:
+                                 return "Full";
+                             case Unwritable::ReaderGone:
+                                 return "ReaderGone";
+                             }
+                             return "Unknown";
+                         });
+
+} // namespace
+} // namespace boast_test
