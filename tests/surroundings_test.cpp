@@ -5,6 +5,7 @@
 #include <chrono>
 #include <csignal>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,6 +50,24 @@ TEST_F(Surroundings, ArgumentsEnvironmentAndInputChangeNothing)
 }
 
 enum class Unwritable { Closed, Full, ReaderGone };
+
+const char* name_of(Unwritable kind)
+{
+    switch (kind) {
+    case Unwritable::Closed:
+        return "Closed";
+    case Unwritable::Full:
+        return "Full";
+    case Unwritable::ReaderGone:
+        return "ReaderGone";
+    }
+    return "Unknown";
+}
+
+void PrintTo(Unwritable kind, std::ostream* out)
+{
+    *out << name_of(kind);
+}
 
 // A standard output that cannot take a line, with whatever must live as long as the program.
 struct UnwritableStdout {
@@ -124,15 +143,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, UnwritableStdoutTest,
                          testing::Values(Unwritable::Closed, Unwritable::Full,
                                          Unwritable::ReaderGone),
                          [](const testing::TestParamInfo<Unwritable>& kind) {
-                             switch (kind.param) {
-                             case Unwritable::Closed:
-                                 return "Closed";
-                             case Unwritable::Full:
-                                 return "Full";
-                             case Unwritable::ReaderGone:
-                                 return "ReaderGone";
-                             }
-                             return "Unknown";
+                             return std::string(name_of(kind.param));
                          });
 
 } // namespace
