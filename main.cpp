@@ -24,8 +24,8 @@ int main()
 {
 #ifndef _WIN32
     // A reader that has gone must make the write fail, as it does on Windows, and not end the
-    // process.
-    std::signal(SIGPIPE, SIG_IGN);
+    // process. Setting SIG_IGN for a valid signal cannot fail, so the result is not needed.
+    static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
 #endif
 
     int line = 1;

@@ -1,7 +1,7 @@
 #include "posix_sleep.h"
 
 #include <cerrno>
-#include <time.h>
+#include <time.h> // NOLINT(modernize-deprecated-headers): nanosleep is POSIX, not in <ctime>
 
 void Sleep(unsigned long milliseconds)
 {

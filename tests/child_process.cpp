@@ -1,5 +1,6 @@
 #include "child_process.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -18,7 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
+extern char** environ; // NOLINT(readability-redundant-declaration): POSIX leaves it to us
 
 namespace boast_test {
 namespace {
@@ -186,11 +187,9 @@ Child::Child(const std::string& program, const Launch& launch)
     environment.insert(environment.end(), launch.extra_env.begin(), launch.extra_env.end());
 
     const auto pointers = [](std::vector<std::string>& strings) {
-        std::vector<char*> result;
-        for (std::string& text : strings) {
-            result.push_back(text.data());
-        }
-        result.push_back(nullptr);
+        std::vector<char*> result(strings.size() + 1, nullptr);
+        std::transform(strings.begin(), strings.end(), result.begin(),
+                       [](std::string& text) { return text.data(); });
         return result;
     };
     std::vector<char*> argv = pointers(arguments);

@@ -23,7 +23,7 @@ public:
     Fd& operator=(const Fd&) = delete;
     ~Fd() { reset(); }
 
-    int get() const { return fd_; }
+    [[nodiscard]] int get() const { return fd_; }
     int release();
     void reset();
 
@@ -49,7 +49,7 @@ public:
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
     ~TempDir();
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    [[nodiscard]] std::string file(const std::string& name) const { return path_ + "/" + name; }
 
 private:
     std::string path_;
@@ -77,7 +77,7 @@ public:
     Child& operator=(const Child&) = delete;
     ~Child();
 
-    pid_t pid() const { return pid_; }
+    [[nodiscard]] pid_t pid() const { return pid_; }
     void send(int signal_number) const;
     // The wait status once the child has ended; nothing if it still runs after the timeout.
     std::optional<int> wait_for(std::chrono::milliseconds timeout);

@@ -1,6 +1,6 @@
 #include "expected_script.h"
 
-#include <cerrno>
+#include <array>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -16,19 +16,20 @@ struct Stage {
     const char* utf8;
 };
 
-const Stage kStages[] = {
+const std::array<Stage, 6> kStages{{
     {10, 23, "mam free fortnite esse!"},
     {20, 30, "mam dużo free fortnite essy!!!"},
     {20, 51, "mam przesadnie za dużo free fortnite essy!!!1`11!!1"},
     {70, 78, "mam przesadnie za dużo i o dużo za dużo free fortnite essy!!!~@!@!@!!!!!W!Q!!Q"},
     {1, 80, "dobra już mi się nie chce więcej pisać o free fortnie essie. więc napisze tylko:"},
     {0, 22, "mam free fortnite esse"},
-};
+}};
 
 std::string to_cp852(const std::string& utf8)
 {
     iconv_t converter = iconv_open("CP852", "UTF-8");
-    if (converter == reinterpret_cast<iconv_t>(-1)) {
+    // iconv's own sign of failure is the handle (iconv_t)-1.
+    if (converter == reinterpret_cast<iconv_t>(-1)) { // NOLINT(performance-no-int-to-ptr)
         throw std::runtime_error("iconv cannot convert UTF-8 to CP852 on this machine");
     }
     std::string input = utf8;

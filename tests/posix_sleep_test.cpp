@@ -11,7 +11,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 volatile std::sig_atomic_t interrupts = 0;
@@ -20,6 +19,10 @@ extern "C" void count_interrupt(int /*signal*/)
 {
     interrupts = interrupts + 1;
 }
+
+// Room for a busy machine above the 300 ms asked for; none below it.
+constexpr std::chrono::milliseconds kRequested{300};
+constexpr std::chrono::milliseconds kLongestAcceptable{900};
 
 std::chrono::milliseconds timed_sleep(unsigned long milliseconds)
 {
@@ -31,10 +34,11 @@ std::chrono::milliseconds timed_sleep(unsigned long milliseconds)
 TEST(PosixSleep, BlocksForTheRequestedTimeWithoutSpendingProcessorTime)
 {
     const std::clock_t cpu_before = std::clock();
-    const std::chrono::milliseconds slept = timed_sleep(300);
+    const std::chrono::milliseconds slept =
+        timed_sleep(static_cast<unsigned long>(kRequested.count()));
     const double cpu_seconds = static_cast<double>(std::clock() - cpu_before) / CLOCKS_PER_SEC;
-    EXPECT_GE(slept, 300ms);
-    EXPECT_LT(slept, 900ms);
+    EXPECT_GE(slept, kRequested);
+    EXPECT_LT(slept, kLongestAcceptable);
     EXPECT_LT(cpu_seconds, 0.03);
 }
 
@@ -51,14 +55,15 @@ TEST(PosixSleep, SignalsDoNotCutThePauseShort)
     ticks.it_value.tv_usec = 20000;
     ASSERT_EQ(setitimer(ITIMER_REAL, &ticks, nullptr), 0);
 
-    const std::chrono::milliseconds slept = timed_sleep(300);
+    const std::chrono::milliseconds slept =
+        timed_sleep(static_cast<unsigned long>(kRequested.count()));
 
     const itimerval off{};
     setitimer(ITIMER_REAL, &off, nullptr);
     sigaction(SIGALRM, &previous, nullptr);
     EXPECT_GE(interrupts, 5) << "the ticks did not interrupt the pause, so this proves nothing";
-    EXPECT_GE(slept, 300ms);
-    EXPECT_LT(slept, 900ms);
+    EXPECT_GE(slept, kRequested);
+    EXPECT_LT(slept, kLongestAcceptable);
 }
 
 } // namespace

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include <sys/wait.h>
-#include <time.h>
+#include <time.h> // NOLINT(modernize-deprecated-headers): POSIX clock_getcpuclockid
 
 #include "child_process.h"
 #include "expected_script.h"
@@ -18,7 +18,6 @@
 namespace boast_test {
 namespace {
 
-using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 std::chrono::milliseconds since(Clock::time_point start)
@@ -37,56 +36,76 @@ std::chrono::microseconds cpu_time_of(const Child& child)
     return std::chrono::seconds(used.tv_sec) + std::chrono::microseconds(used.tv_nsec / 1000);
 }
 
+// Bounds with room to spare, since the machine that runs the tests may be busy.
+constexpr std::chrono::milliseconds kFirstLineWithin{700}; // well before the first pause ends
+constexpr std::chrono::milliseconds kShortestGap{900};
+constexpr std::chrono::milliseconds kLongestGap{1600};
+constexpr std::chrono::milliseconds kMostProcessorTimeInTwoPauses{50};
+constexpr std::chrono::milliseconds kLongestWaitForALine{3000};
+
+// The real program, its standard output a pipe that the test reads line by line.
+class PipedProgram {
+public:
+    PipedProgram()
+        : out_(make_pipe()), child_(BOAST_PROGRAM, stdout_to(out_)), lines_(out_.read_end.get())
+    {
+        out_.write_end.reset(); // so that the program's end shows as the end of the pipe
+    }
+    Child& child() { return child_; }
+    std::optional<std::string> next_line() { return lines_.next(kLongestWaitForALine); }
+
+private:
+    static Launch stdout_to(const Pipe& pipe)
+    {
+        Launch launch;
+        launch.stdout_fd = pipe.write_end.get();
+        return launch;
+    }
+    Pipe out_;
+    Child child_;
+    LineReader lines_;
+};
+
 TEST(RealTime, FirstLineAtOnceThenOneASecondWithoutSpendingProcessorTime)
 {
-    Pipe out = make_pipe();
-    Launch launch;
-    launch.stdout_fd = out.write_end.get();
     const Clock::time_point start = Clock::now();
-    Child child(BOAST_PROGRAM, launch);
-    out.write_end.reset();
-    LineReader lines(out.read_end.get());
+    PipedProgram program;
 
-    // Well under the one-second pause: no pause may come before the first line.
-    const std::optional<std::string> first = lines.next(3s);
+    const std::optional<std::string> first = program.next_line();
     const std::chrono::milliseconds first_at = since(start);
     ASSERT_TRUE(first);
     EXPECT_EQ(*first, expected_line(1));
-    EXPECT_LT(first_at, 700ms);
+    EXPECT_LT(first_at, kFirstLineWithin) << "a pause came before the first line";
 
-    const std::chrono::microseconds cpu_before = cpu_time_of(child);
+    const std::chrono::microseconds cpu_before = cpu_time_of(program.child());
     Clock::time_point previous = Clock::now();
     for (int number = 2; number <= 3; ++number) {
-        const std::optional<std::string> line = lines.next(3s);
+        const std::optional<std::string> line = program.next_line();
         const std::chrono::milliseconds gap = since(previous);
         previous = Clock::now();
         ASSERT_TRUE(line) << "line " << number;
         EXPECT_EQ(*line, expected_line(number));
-        EXPECT_GE(gap, 900ms) << "line " << number;
-        EXPECT_LE(gap, 1600ms) << "line " << number;
+        EXPECT_GE(gap, kShortestGap) << "line " << number;
+        EXPECT_LE(gap, kLongestGap) << "line " << number;
     }
-    // Two seconds of pauses; a busy or polling wait would spend a large part of them.
-    EXPECT_LT(cpu_time_of(child) - cpu_before, 50ms);
+    // A busy or polling wait would spend a large part of the two pauses.
+    EXPECT_LT(cpu_time_of(program.child()) - cpu_before, kMostProcessorTimeInTwoPauses);
 }
 
 class InterruptTest : public testing::TestWithParam<int> {};
 
 TEST_P(InterruptTest, EndsTheProgramInTheMiddleOfAPause)
 {
-    Pipe out = make_pipe();
-    Launch launch;
-    launch.stdout_fd = out.write_end.get();
-    Child child(BOAST_PROGRAM, launch);
-    out.write_end.reset();
-    LineReader lines(out.read_end.get());
-    ASSERT_TRUE(lines.next(3s));
-    std::this_thread::sleep_for(300ms);
+    PipedProgram program;
+    ASSERT_TRUE(program.next_line());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
 
     const Clock::time_point sent = Clock::now();
-    child.send(GetParam());
-    const std::optional<int> status = child.wait_for(5s);
+    program.child().send(GetParam());
+    const std::optional<int> status = program.child().wait_for(std::chrono::seconds(5));
     ASSERT_TRUE(status);
-    EXPECT_LT(since(sent), 400ms) << "the pause was not cut short";
+    // The pause had some 700 ms to go; ending only when it is over would take that long.
+    EXPECT_LT(since(sent), std::chrono::milliseconds(400)) << "the pause was not cut short";
     EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == GetParam())
         << "wait status " << *status;
 }

@@ -35,8 +35,11 @@ bool exited_cleanly(int wait_status);
 class RecordedToFileTest : public testing::Test {
 protected:
     RecordedRun record(int pause_limit, const std::vector<std::string>& wrapper = {});
-    std::string output() const { return read_file(dir_.file("stdout")); }
+    [[nodiscard]] std::string output() const { return read_file(dir_.file("stdout")); }
+    [[nodiscard]] const TempDir& dir() const { return dir_; }
+    Launch& launch() { return launch_; }
 
+private:
     TempDir dir_;
     Launch launch_;
 };

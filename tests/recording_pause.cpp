@@ -26,8 +26,7 @@ long bytes_in_stdout()
 
 void fail(const char* why)
 {
-    std::fputs(why, stderr);
-    std::fputc('\n', stderr);
+    static_cast<void>(std::fprintf(stderr, "%s\n", why));
     _exit(99);
 }
 

@@ -52,7 +52,7 @@ TEST_F(Pauses, OneSecondFollowsEveryLineOnceItIsFlushed)
 
 TEST_F(Pauses, EachLineReachesTheSystemInOneWrite)
 {
-    const std::vector<std::string> strace = strace_writes(dir_.file("trace"));
+    const std::vector<std::string> strace = strace_writes(dir().file("trace"));
     if (strace.empty()) {
         GTEST_SKIP() << "strace is not installed";
     }
@@ -60,7 +60,7 @@ TEST_F(Pauses, EachLineReachesTheSystemInOneWrite)
     const RecordedRun run = record(kLines, strace);
     ASSERT_TRUE(exited_cleanly(run.wait_status)) << run.stderr_text;
 
-    const std::vector<WriteCall> calls = writes_to_stdout(read_file(dir_.file("trace")));
+    const std::vector<WriteCall> calls = writes_to_stdout(read_file(dir().file("trace")));
     ASSERT_EQ(calls.size(), static_cast<std::size_t>(kLines));
     for (int number = 1; number <= kLines; ++number) {
         const WriteCall& call = calls[static_cast<std::size_t>(number - 1)];

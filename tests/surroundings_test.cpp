@@ -21,7 +21,6 @@
 namespace boast_test {
 namespace {
 
-using namespace std::chrono_literals;
 using Surroundings = RecordedToFileTest;
 
 TEST_F(Surroundings, ArgumentsEnvironmentAndInputChangeNothing)
@@ -32,10 +31,10 @@ TEST_F(Surroundings, ArgumentsEnvironmentAndInputChangeNothing)
     ASSERT_EQ(write(input.write_end.get(), offered.data(), offered.size()),
               static_cast<ssize_t>(offered.size()));
 
-    launch_.args = {"--help", "-n", "5", "--version", "ż"};
-    launch_.extra_env = {"LANG=pl_PL.UTF-8", "LC_ALL=pl_PL.UTF-8", "POSIXLY_CORRECT=1",
-                         "COLUMNS=10"};
-    launch_.stdin_fd = input.read_end.get();
+    launch().args = {"--help", "-n", "5", "--version", "ż"};
+    launch().extra_env = {"LANG=pl_PL.UTF-8", "LC_ALL=pl_PL.UTF-8", "POSIXLY_CORRECT=1",
+                          "COLUMNS=10"};
+    launch().stdin_fd = input.read_end.get();
     const RecordedRun run = record(kLines);
     ASSERT_TRUE(exited_cleanly(run.wait_status)) << run.stderr_text;
 
@@ -131,9 +130,9 @@ TEST_P(UnwritableStdoutTest, RealProgramKeepsRunningSilentlyUntilInterrupted)
     Child child(BOAST_PROGRAM, launch);
 
     // Long enough for the failed first line, a pause and a dropped second line.
-    EXPECT_FALSE(child.wait_for(1500ms)) << "the program ended on its own";
+    EXPECT_FALSE(child.wait_for(std::chrono::milliseconds(1500))) << "the program ended on its own";
     child.send(SIGINT);
-    const std::optional<int> status = child.wait_for(5s);
+    const std::optional<int> status = child.wait_for(std::chrono::seconds(5));
     ASSERT_TRUE(status);
     EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGINT) << "wait status " << *status;
     EXPECT_EQ(read_file(dir.file("stderr")), "");
