@@ -7,18 +7,8 @@ set -euo pipefail
 
 exe=${1:-}
 wine=${2:-}
-skip_or_fail() {
-    if [[ ${CI:-} == true ]]; then
-        echo "FAILED: $1 (CI must run the Windows program)" >&2
-        exit 1
-    fi
-    echo "SKIPPED: $1"
-    exit 77
-}
-fail() {
-    echo "FAILED: $*" >&2
-    exit 1
-}
+# shellcheck source=windows_test_common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/windows_test_common.sh"
 
 [[ -n $exe ]] || skip_or_fail "no MinGW-w64 cross compiler, so no boast.exe to run"
 [[ -n $wine ]] || skip_or_fail "no Wine (Debian package wine64) to run boast.exe with"
