@@ -10,8 +10,7 @@ objdump=${2:-}
 # shellcheck source=windows_test_common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/windows_test_common.sh"
 
-[[ -n $exe ]] || skip_or_fail "no MinGW-w64 cross compiler (x86_64-w64-mingw32-g++-posix), so no boast.exe to check"
-[[ -f $exe ]] || fail "$exe was not built"
+need_windows_program "$exe"
 
 headers=$("$objdump" -p "$exe")
 grep -q 'file format pei-x86-64' <<<"$headers" || fail "not an x86-64 PE image"

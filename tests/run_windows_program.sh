@@ -10,9 +10,8 @@ wine=${2:-}
 # shellcheck source=windows_test_common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/windows_test_common.sh"
 
-[[ -n $exe ]] || skip_or_fail "no MinGW-w64 cross compiler, so no boast.exe to run"
+need_windows_program "$exe"
 [[ -n $wine ]] || skip_or_fail "no Wine (Debian package wine64) to run boast.exe with"
-[[ -f $exe ]] || fail "$exe was not built"
 
 work=$(mktemp -d)
 export WINEPREFIX=$work/prefix WINEDEBUG=-all

@@ -42,11 +42,12 @@ TEST_F(Pauses, OneSecondFollowsEveryLineOnceItIsFlushed)
     // Pause k finds exactly lines 1 to k in the file: the first line came before any pause,
     // and each line was out of the program's buffers before the pause that follows it.
     ASSERT_EQ(run.pauses.size(), static_cast<std::size_t>(kLines));
+    long bytes_of_lines_so_far = 0;
     for (int number = 1; number <= kLines; ++number) {
+        bytes_of_lines_so_far += static_cast<long>(expected_line(number).size()) + 1;
         const Pause& pause = run.pauses[static_cast<std::size_t>(number - 1)];
         EXPECT_EQ(pause.milliseconds, 1000) << "pause after line " << number;
-        EXPECT_EQ(pause.bytes_in_stdout, static_cast<long>(expected_output(number).size()))
-            << "pause after line " << number;
+        EXPECT_EQ(pause.bytes_in_stdout, bytes_of_lines_so_far) << "pause after line " << number;
     }
 }
 
