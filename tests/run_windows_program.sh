@@ -7,8 +7,8 @@ set -euo pipefail
 
 exe=${1:-}
 wine=${2:-}
-# shellcheck source=windows_test_common.sh
-source "$(dirname "${BASH_SOURCE[0]}")/windows_test_common.sh"
+# shellcheck source=common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 need_windows_program "$exe"
 [[ -n $wine ]] || skip_or_fail "no Wine (Debian package wine64) to run boast.exe with"

@@ -1,8 +1,8 @@
-# Sourced by the tests of the Windows program. A tool that is missing skips the test (exit 77,
+# Sourced by the tests that are shell scripts. A tool that is missing skips the test (exit 77,
 # which CTest reports as skipped), except under CI=true, where CI must have installed it.
 skip_or_fail() {
     if [[ ${CI:-} == true ]]; then
-        echo "FAILED: $1 (CI must test the Windows program)" >&2
+        echo "FAILED: $1 (CI must have installed it)" >&2
         exit 1
     fi
     echo "SKIPPED: $1"
