@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The man page: mandoc's lint finds nothing at the level of warnings and above, and man renders
-# it with no complaint, as a user's `man boast` would.
+# it with no complaint, as a user's `man boast` would, on a UTF-8 terminal and in plain ASCII
+# (where a character that groff can only show in Unicode is lost, with a warning).
 # Usage: check_man_page.sh PAGE MANDOC MAN   (an empty MANDOC or MAN: not installed)
 set -euo pipefail
 
@@ -16,9 +17,11 @@ lint=$("$mandoc" -Tlint -Wwarning "$page" 2>&1) || fail "mandoc -Tlint:"$'\n'"$l
 
 errors=$(mktemp)
 trap 'rm -f "$errors"' EXIT
-rendered=$(MANWIDTH=80 "$man" -l "$page" 2>"$errors")
-[[ ! -s $errors ]] || fail "man -l complained: $(cat "$errors")"
-for section in NAME SYNOPSIS DESCRIPTION 'EXIT STATUS' EXAMPLES 'SEE ALSO'; do
-    grep -q "^$section\$" <<<"$rendered" || fail "man -l shows no $section section"
+for locale in C.UTF-8 C; do
+    rendered=$(LC_ALL=$locale MANWIDTH=80 "$man" -l "$page" 2>"$errors")
+    [[ ! -s $errors ]] || fail "man -l, with LC_ALL=$locale, complained: $(cat "$errors")"
+    for section in NAME SYNOPSIS DESCRIPTION 'EXIT STATUS' EXAMPLES 'SEE ALSO'; do
+        grep -q "^$section\$" <<<"$rendered" || fail "man -l, with LC_ALL=$locale, shows no $section"
+    done
 done
-echo "boast.1: mandoc lints it clean; man renders all its sections"
+echo "boast.1: mandoc lints it clean; man renders all its sections, in UTF-8 and in ASCII"
