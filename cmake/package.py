@@ -138,9 +138,11 @@ def main():
     date, source = package_date(args.source_dir, args.fallback_date)
     archive = os.path.join(args.build_dir, f"{args.name}.{args.format}")
     with tempfile.TemporaryDirectory(dir=args.build_dir, prefix="package-") as stage:
-        subprocess.run([args.cmake, "--install", args.build_dir, "--config", args.config,
-                        "--prefix", os.path.join(stage, args.name)],
-                       stdout=subprocess.DEVNULL, check=True)
+        installed = subprocess.run([args.cmake, "--install", args.build_dir, "--config",
+                                    args.config, "--prefix", os.path.join(stage, args.name)],
+                                   stdout=subprocess.DEVNULL, check=False)
+        if installed.returncode != 0:
+            sys.exit("package: cmake --install failed; see above")
         entries = staged_entries(stage, args.name)
         (write_tar_gz if args.format == "tar.gz" else write_zip)(archive, entries, date)
     write_checksum(archive)
