@@ -36,9 +36,11 @@ std::chrono::microseconds cpu_time_of(const Child& child)
     return std::chrono::seconds(used.tv_sec) + std::chrono::microseconds(used.tv_nsec / 1000);
 }
 
-// Bounds with room to spare, since the machine that runs the tests may be busy.
+// Bounds with room to spare, since the machine that runs the tests may be busy; except the
+// earliest time of a line, which the program cannot beat however the test is delayed: line n
+// comes after n - 1 whole pauses, all of them after the test took the time of the start.
 constexpr std::chrono::milliseconds kFirstLineWithin{700}; // well before the first pause ends
-constexpr std::chrono::milliseconds kShortestGap{900};
+constexpr std::chrono::milliseconds kPause{1000};
 constexpr std::chrono::milliseconds kLongestGap{1600};
 constexpr std::chrono::milliseconds kMostProcessorTimeInTwoPauses{50};
 constexpr std::chrono::milliseconds kLongestWaitForALine{3000};
@@ -81,12 +83,13 @@ TEST(RealTime, FirstLineAtOnceThenOneASecondWithoutSpendingProcessorTime)
     Clock::time_point previous = Clock::now();
     for (int number = 2; number <= 3; ++number) {
         const std::optional<std::string> line = program.next_line();
-        const std::chrono::milliseconds gap = since(previous);
-        previous = Clock::now();
+        const Clock::time_point read_at = Clock::now();
         ASSERT_TRUE(line) << "line " << number;
         EXPECT_EQ(*line, expected_line(number));
-        EXPECT_GE(gap, kShortestGap) << "line " << number;
-        EXPECT_LE(gap, kLongestGap) << "line " << number;
+        EXPECT_GE(read_at - start, (number - 1) * kPause) << "line " << number << " came early";
+        // A delay in reading the line before only shortens this gap.
+        EXPECT_LE(read_at - previous, kLongestGap) << "line " << number;
+        previous = read_at;
     }
     // A busy or polling wait would spend a large part of the two pauses.
     EXPECT_LT(cpu_time_of(program.child()) - cpu_before, kMostProcessorTimeInTwoPauses);
