@@ -1,8 +1,9 @@
 # Sourced by the tests that are shell scripts. A tool that is missing skips the test (exit 77,
-# which CTest reports as skipped), except under CI=true, where CI must have installed it.
+# which CTest reports as skipped), except where the build requires the test tools
+# (BOAST_REQUIRE_TEST_TOOLS, which CTest hands to every test).
 skip_or_fail() {
-    if [[ ${CI:-} == true ]]; then
-        echo "FAILED: $1 (CI must have installed it)" >&2
+    if [[ ${BOAST_REQUIRE_TEST_TOOLS:-0} == 1 ]]; then
+        echo "FAILED: $1 (the test tools are required: BOAST_REQUIRE_TEST_TOOLS)" >&2
         exit 1
     fi
     echo "SKIPPED: $1"
@@ -16,6 +17,6 @@ fail() {
 
 # The cross-built program, given as an empty path where there was no cross compiler to build it.
 need_windows_program() {
-    [[ -n $1 ]] || skip_or_fail "no MinGW-w64 cross compiler (x86_64-w64-mingw32-g++-posix), so no boast.exe"
+    [[ -n $1 ]] || skip_or_fail "no MinGW-w64 cross compiler (x86_64-w64-mingw32-g++), so no boast.exe"
     [[ -f $1 ]] || fail "$1 was not built"
 }

@@ -64,6 +64,15 @@ std::vector<std::string> split_lines(const std::string& text)
     return lines;
 }
 
+void skip_or_fail(const std::string& missing_tool)
+{
+    if (BOAST_REQUIRE_TEST_TOOLS) {
+        ADD_FAILURE() << missing_tool << " (the test tools are required: BOAST_REQUIRE_TEST_TOOLS)";
+    } else {
+        GTEST_SKIP() << missing_tool;
+    }
+}
+
 std::vector<std::string> strace_writes(const std::string& log)
 {
     const std::optional<std::string> strace = find_in_path("strace");

@@ -51,6 +51,10 @@ struct WriteCall {
     long result;
 };
 
+// For a test whose tool is missing: skips it, or fails it where the build requires the test
+// tools. The test returns after it.
+void skip_or_fail(const std::string& missing_tool);
+
 // strace and its options to log every write call into `log`; nothing if strace is missing.
 std::vector<std::string> strace_writes(const std::string& log);
 // The write calls to standard output in a log made by strace_writes.

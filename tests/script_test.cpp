@@ -55,7 +55,7 @@ TEST_F(Pauses, EachLineReachesTheSystemInOneWrite)
 {
     const std::vector<std::string> strace = strace_writes(dir().file("trace"));
     if (strace.empty()) {
-        GTEST_SKIP() << "strace is not installed";
+        return skip_or_fail("strace is not installed");
     }
     constexpr int kLines = 125;
     const RecordedRun run = record(kLines, strace);

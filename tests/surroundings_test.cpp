@@ -99,7 +99,7 @@ TEST_P(UnwritableStdoutTest, FirstFailedWriteIsTheLastWhileThePausesGoOn)
     TempDir dir;
     const std::vector<std::string> strace = strace_writes(dir.file("trace"));
     if (strace.empty()) {
-        GTEST_SKIP() << "strace is not installed";
+        return skip_or_fail("strace is not installed");
     }
     constexpr int kPauses = 5;
     const UnwritableStdout out(GetParam());
