@@ -2,14 +2,20 @@
 """Makes the release package of a built boast, with its SHA-256 file beside it.
 
 The build is installed into a staging folder with `cmake --install` and written out as a .tar.gz
-or a .zip whose bytes depend on nothing but what was installed and one date. What an archiver
-would otherwise take from the machine it runs on is fixed here: entries are in name order, not
-the order the file system lists them in; the owner is 0:0 with no names; folders and programs
-have mode 0755, other files 0644; and every time stamp is that one date. The date is
-SOURCE_DATE_EPOCH where it is set, else the time of the last commit when the sources are a git
-checkout of their own, else the date given with --fallback-date.
+or a .zip whose bytes depend on nothing but what was installed, the commit the sources are of,
+and one date. What an archiver would otherwise take from the machine it runs on is fixed here:
+entries are in name order, not the order the file system lists them in; the owner is 0:0 with
+no names; folders and programs have mode 0755, other files 0644; and every time stamp is that
+one date. The date is SOURCE_DATE_EPOCH where it is set, else the time of the commit.
 
-The SHA-256 file is in the form that `sha256sum -c` reads.
+The package names its commit as git's own archives do: the .tar.gz in a pax global header, as
+`git get-tar-commit-id` reads it, the .zip as its archive comment, as `unzip -z` shows it. The
+commit is git's where the sources are a checkout of their own, or the one that `git archive`
+wrote into cmake/source_commit.txt (export-subst) where they were exported; sources that are
+neither carry no commit, and need SOURCE_DATE_EPOCH for their date.
+
+Each file is written under a temporary name and renamed into place, so that a package and its
+SHA-256 file are whole or absent. The SHA-256 file is in the form that `sha256sum -c` reads.
 """
 
 import argparse
@@ -17,6 +23,7 @@ import calendar
 import gzip
 import hashlib
 import os
+import re
 import stat
 import subprocess
 import sys
@@ -27,33 +34,53 @@ import zipfile
 
 # A zip's times are MS-DOS dates, which begin in 1980.
 ZIP_EARLIEST = calendar.timegm((1980, 1, 1, 0, 0, 0))
+# Filled in by git archive; in a checkout it keeps its placeholder.
+EXPORTED_COMMIT_FILE = os.path.join("cmake", "source_commit.txt")
+EXPORTED_COMMIT = re.compile(r"^([0-9a-f]{40}|[0-9a-f]{64}) ([0-9]+)$")
 
 
-def git_commit_time(source_dir):
-    """The committer time of the last commit, or None where the sources are no git checkout of
-    their own (a tarball unpacked inside someone's home folder under git, say)."""
+def git_commit(source_dir):
+    """The last commit's id and committer time, or None where the sources are no git checkout
+    of their own (a tarball unpacked inside someone's home folder under git, say). Warns when
+    the tracked files differ from that commit."""
     def git(*args):
         return subprocess.run(["git", "-C", source_dir, *args], capture_output=True, text=True,
                               check=True).stdout.strip()
     try:
         if not os.path.samefile(git("rev-parse", "--show-toplevel"), source_dir):
             return None
-        return int(git("log", "-1", "--format=%ct"))
+        commit, committed = git("log", "-1", "--format=%H %ct").split()
+        if git("status", "--porcelain", "--untracked-files=no"):
+            print(f"package: warning: the sources differ from commit {commit}, which the "
+                  "package names", file=sys.stderr)
+        return commit, int(committed)
     except (OSError, subprocess.CalledProcessError, ValueError):
         return None
 
 
-def package_date(source_dir, fallback_date):
-    """Seconds since 1970 for every time in the package, and where they came from."""
+def exported_commit(source_dir):
+    """The commit id and time that git archive wrote into the sources, or None."""
+    try:
+        with open(os.path.join(source_dir, EXPORTED_COMMIT_FILE), encoding="ascii") as exported:
+            match = EXPORTED_COMMIT.match(exported.read().strip())
+    except (OSError, UnicodeDecodeError):
+        return None
+    return (match.group(1), int(match.group(2))) if match else None
+
+
+def package_origin(source_dir):
+    """The commit id (or None), the seconds since 1970 for every time in the package, and
+    where that date came from."""
+    commit, committed = git_commit(source_dir) or exported_commit(source_dir) or (None, None)
     chosen = os.environ.get("SOURCE_DATE_EPOCH")
     if chosen is not None:
         if not chosen.isdigit():
             sys.exit(f"package: SOURCE_DATE_EPOCH must be a whole number of seconds, not {chosen!r}")
-        return int(chosen), "SOURCE_DATE_EPOCH"
-    committed = git_commit_time(source_dir)
-    if committed is not None:
-        return committed, "the last commit"
-    return calendar.timegm(time.strptime(fallback_date, "%Y-%m-%d")), "the sources' fixed date"
+        return commit, int(chosen), "SOURCE_DATE_EPOCH"
+    if commit is None:
+        sys.exit("package: these sources are neither a git checkout nor exported by git archive, "
+                 "so they have no commit to date the package by; set SOURCE_DATE_EPOCH")
+    return commit, committed, "the commit"
 
 
 class Entry:
@@ -78,11 +105,13 @@ def staged_entries(stage, top):
     return sorted(entries, key=lambda entry: entry.name)
 
 
-def write_tar_gz(archive, entries, date):
-    # No file name and a zero time in the gzip header; the tar itself in plain ustar.
-    with open(archive, "wb") as raw, \
-            gzip.GzipFile(filename="", mode="wb", fileobj=raw, mtime=0) as compressed, \
-            tarfile.open(fileobj=compressed, mode="w", format=tarfile.USTAR_FORMAT) as tar:
+def write_tar_gz(out, entries, date, commit):
+    # No file name and a zero time in the gzip header; the tar in ustar headers, after a pax
+    # global header with the commit where there is one.
+    comment = {"comment": commit} if commit else {}
+    with gzip.GzipFile(filename="", mode="wb", fileobj=out, mtime=0) as compressed, \
+            tarfile.open(fileobj=compressed, mode="w", format=tarfile.PAX_FORMAT,
+                         pax_headers=comment) as tar:
         for entry in entries:
             info = tarfile.TarInfo(entry.name)
             info.mode = entry.mode
@@ -98,29 +127,47 @@ def write_tar_gz(archive, entries, date):
                     tar.addfile(info, content)
 
 
-def write_zip(archive, entries, date):
+def write_zip(out, entries, date, commit):
     date_time = time.gmtime(max(date, ZIP_EARLIEST))[:6]
-    with zipfile.ZipFile(archive, "w") as out:
+    with zipfile.ZipFile(out, "w") as archive:
+        if commit:
+            archive.comment = commit.encode("ascii")
         for entry in entries:
             info = zipfile.ZipInfo(entry.name + "/" if entry.is_dir else entry.name, date_time)
             info.create_system = 3  # Unix, so that the modes below are read, on any machine
             if entry.is_dir:
                 info.external_attr = (stat.S_IFDIR | entry.mode) << 16 | 0x10  # MS-DOS folder
-                out.writestr(info, b"")
+                archive.writestr(info, b"")
             else:
                 info.external_attr = (stat.S_IFREG | entry.mode) << 16
                 info.compress_type = zipfile.ZIP_DEFLATED
                 with open(entry.path, "rb") as content:
-                    out.writestr(info, content.read(), compresslevel=9)
+                    archive.writestr(info, content.read(), compresslevel=9)
 
 
-def write_checksum(archive):
+def write_into_place(path, write):
+    """Calls write with a file open for writing under a temporary name beside path, then gives
+    the file its name, so that path is never seen half written."""
+    folder, name = os.path.split(path)
+    handle, temporary = tempfile.mkstemp(dir=folder or ".", prefix=f".{name}.")
+    try:
+        with os.fdopen(handle, "wb") as out:
+            write(out)
+        umask = os.umask(0)  # mkstemp's 0600 would not be what the user's umask allows
+        os.umask(umask)
+        os.chmod(temporary, 0o666 & ~umask)
+        os.replace(temporary, path)
+    except BaseException:
+        os.unlink(temporary)
+        raise
+
+
+def sha256_of(path):
     digest = hashlib.sha256()
-    with open(archive, "rb") as content:
+    with open(path, "rb") as content:
         for block in iter(lambda: content.read(1 << 16), b""):
             digest.update(block)
-    with open(archive + ".sha256", "w", encoding="ascii", newline="\n") as out:
-        out.write(f"{digest.hexdigest()}  {os.path.basename(archive)}\n")
+    return digest.hexdigest()
 
 
 def main():
@@ -131,11 +178,9 @@ def main():
     parser.add_argument("--source-dir", required=True)
     parser.add_argument("--name", required=True, help="the package's name and its top folder")
     parser.add_argument("--format", required=True, choices=("tar.gz", "zip"))
-    parser.add_argument("--fallback-date", required=True, metavar="YYYY-MM-DD",
-                        help="the date for a package made from sources that are not under git")
     args = parser.parse_args()
 
-    date, source = package_date(args.source_dir, args.fallback_date)
+    commit, date, source = package_origin(args.source_dir)
     archive = os.path.join(args.build_dir, f"{args.name}.{args.format}")
     with tempfile.TemporaryDirectory(dir=args.build_dir, prefix="package-") as stage:
         installed = subprocess.run([args.cmake, "--install", args.build_dir, "--config",
@@ -144,10 +189,13 @@ def main():
         if installed.returncode != 0:
             sys.exit("package: cmake --install failed; see above")
         entries = staged_entries(stage, args.name)
-        (write_tar_gz if args.format == "tar.gz" else write_zip)(archive, entries, date)
-    write_checksum(archive)
+        writer = write_tar_gz if args.format == "tar.gz" else write_zip
+        write_into_place(archive, lambda out: writer(out, entries, date, commit))
+    checksum = f"{sha256_of(archive)}  {os.path.basename(archive)}\n".encode("ascii")
+    write_into_place(archive + ".sha256", lambda out: out.write(checksum))
     when = time.strftime("%Y-%m-%d %H:%M:%S UTC", time.gmtime(date))
-    print(f"package: {archive} and its .sha256, dated {when} from {source}")
+    print(f"package: {archive} and its .sha256, of commit {commit or '(none)'}, dated {when} "
+          f"from {source}")
 
 
 if __name__ == "__main__":
