@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The man page: mandoc's lint finds nothing at the level of warnings and above, and man renders
 # it with no complaint, as a user's `man boast` would, on a UTF-8 terminal and in plain ASCII
-# (where a character that groff can only show in Unicode is lost, with a warning).
-# Usage: check_man_page.sh PAGE MANDOC MAN   (an empty MANDOC or MAN: not installed)
+# (where a character that groff can only show in Unicode is lost, with a warning); and its footer
+# names the program's version, not "BSD".
+# Usage: check_man_page.sh PAGE VERSION MANDOC MAN   (an empty MANDOC or MAN: not installed)
 set -euo pipefail
 
-page=$1 mandoc=${2:-} man=${3:-}
+page=$1 version=$2 mandoc=${3:-} man=${4:-}
 # shellcheck source=common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
@@ -23,5 +24,7 @@ for locale in C.UTF-8 C; do
     for section in NAME SYNOPSIS DESCRIPTION 'EXIT STATUS' EXAMPLES 'SEE ALSO'; do
         grep -q "^$section\$" <<<"$rendered" || fail "man -l, with LC_ALL=$locale, shows no $section"
     done
+    footer=$(tail -n 1 <<<"$rendered")
+    [[ $footer == "boast $version "* ]] || fail "the footer does not name boast $version: $footer"
 done
-echo "boast.1: mandoc lints it clean; man renders all its sections, in UTF-8 and in ASCII"
+echo "boast.1: mandoc lints it clean; man renders all its sections, in UTF-8 and in ASCII, as boast $version"
