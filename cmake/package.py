@@ -14,8 +14,8 @@ commit is git's where the sources are a checkout of their own, or the one that `
 wrote into cmake/source_commit.txt (export-subst) where they were exported; sources that are
 neither carry no commit, and need SOURCE_DATE_EPOCH for their date.
 
-Each file is written under a temporary name and renamed into place, so that a package and its
-SHA-256 file are whole or absent. The SHA-256 file is in the form that `sha256sum -c` reads.
+Each file is written under a temporary name and renamed into place, so that neither a package
+nor its SHA-256 file is ever seen half written. The SHA-256 file is in the form that `sha256sum -c` reads.
 """
 
 import argparse
