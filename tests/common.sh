@@ -15,6 +15,15 @@ fail() {
     exit 1
 }
 
+# Asserts that the program $1 writes the script's first line at once, in code page 852. It
+# ignores SIGPIPE, so timeout ends it.
+check_first_line() {
+    local written expected
+    written=$({ timeout 2 "$1" || true; } | head -n 1 | od -An -tx1)
+    expected=$(printf 'mam free fortnite esse!\n' | iconv -f UTF-8 -t CP852 | od -An -tx1)
+    [[ $written == "$expected" ]] || fail "$1 wrote as its first line:$written"
+}
+
 # The cross-built program, given as an empty path where there was no cross compiler to build it.
 need_windows_program() {
     [[ -n $1 ]] || skip_or_fail "no MinGW-w64 cross compiler (x86_64-w64-mingw32-g++), so no boast.exe"
