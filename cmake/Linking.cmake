@@ -1,81 +1,155 @@
-# How the program is linked, chosen by the target system and the style of the compiler driver,
-# each way tried before it is used:
-# - ELF systems (Linux, the BSDs): a static PIE, which needs none of the system's libraries and
-#   keeps address space randomisation; else the C++ runtime linked in; else the ordinary link.
-# - Windows with a GNU-style driver (MinGW-w64): -static, so that the program runs with nothing
-#   beside it; else the C++ runtime linked in; else the ordinary link.
-# - Windows with an MSVC-style driver (MSVC, clang-cl): the static C and C++ runtime.
-# - macOS: the ordinary link; Apple's toolchain has no static C library.
+# How boast is linked, and whether the result is standalone: whether it needs nothing beyond what
+# every system of its kind has (the C library on Linux and the BSDs; KERNEL32 and the C runtime on
+# Windows; the system's own libraries on macOS). Only a standalone program is packaged: the package
+# target of any other build fails and says what to install (see BOAST_PACKAGE_REFUSAL below).
+#
+# The ways of linking are tried in order, each by a test link before it is used; the first that
+# links is taken. By the target system and the style of the compiler driver:
+# - ELF systems (Linux, the BSDs), GCC-style driver: a static PIE, which needs nothing of the
+#   system and keeps address space randomisation; else the C++ runtime linked in, which needs the
+#   C library alone; else the ordinary link, which is not standalone.
+# - Windows, GCC-style driver (MinGW-w64): -static; else the ordinary link, which is not
+#   standalone. Linking only the C++ runtime in would gain nothing: where -static fails, it is
+#   for want of a static library (winpthreads, say) that the program would then load as a DLL.
+# - Windows, MSVC-style driver (MSVC, clang-cl): the static C and C++ runtime.
+# - macOS: the ordinary link; Apple's toolchain has no static C library, and libc++ is part of
+#   the system.
 # BOAST_LINK_STATIC=OFF asks for the ordinary link everywhere, as distributions want it.
 #
+# Configure says in one line which way it took and why. A way that links is remembered in the
+# cache; one that does not is tried again at the next configure, so that installing the library
+# it missed and configuring again is enough.
+#
 # Release programs are stripped at link time wherever the driver takes -s, so that the program
-# built is the one packaged, and Windows programs carry no link time: the same sources and
-# tools then give the same bytes.
+# built is the one packaged, and Windows programs carry no link time: the same sources and tools
+# then give the same bytes.
 option(BOAST_LINK_STATIC "Link the C and C++ runtimes into boast where the toolchain can" ON)
 
 # GCC's style of options, as GCC and Clang take them, but not clang-cl. CMake 3.26 and later
 # names the front end of every compiler; older ones only of those that have two (Clang), so
-# there an unnamed one is taken to be GCC's own.
+# there an unnamed one is taken to be GCC's own, by the compiler's ID: the one place where that
+# decides.
 if(CMAKE_CXX_COMPILER_FRONTEND_VARIANT)
   string(COMPARE EQUAL "${CMAKE_CXX_COMPILER_FRONTEND_VARIANT}" GNU BOAST_GNU_DRIVER)
 else()
   string(COMPARE EQUAL "${CMAKE_CXX_COMPILER_ID}" GNU BOAST_GNU_DRIVER)
 endif()
 
-include(CheckCXXSourceCompiles)
-
-# Sets RESULT to whether a program of the same kind as boast, writing to std::cout, links with
-# the options that follow. Linking std::cout, not an empty main, pulls in the C++ runtime for
-# real: an archive that is there but cannot go into this kind of program fails here, not later.
-function(boast_check_link result compile_option)
-  set(CMAKE_REQUIRED_FLAGS "${compile_option}")
-  set(CMAKE_REQUIRED_LINK_OPTIONS ${ARGN})
-  set(CMAKE_REQUIRED_QUIET ON)
-  check_cxx_source_compiles([=[
-#include <iostream>
-int main() { std::cout << "line" << std::endl; }
-]=] ${result})
-  set(${result} "${${result}}" PARENT_SCOPE)
+# Tries to link a program of the same kind as boast, writing to std::cout, with the compile
+# option and the link options that follow; sets `result` to TRUE or FALSE, and `missing` to what
+# the linker could not find ("-lc", say), or to "" where it did not say. Linking std::cout, not
+# an empty main, pulls in the C++ runtime for real: an archive that is there but cannot go into
+# this kind of program fails here, not later. `cache_name` remembers a success.
+function(boast_try_link cache_name result missing compile_option)
+  if(${cache_name})
+    set(${result} TRUE PARENT_SCOPE)
+    set(${missing} "" PARENT_SCOPE)
+    return()
+  endif()
+  set(source "${CMAKE_BINARY_DIR}/CMakeFiles/boast_link_check.cpp")
+  file(WRITE "${source}" "#include <iostream>\nint main() { std::cout << \"line\" << std::endl; }\n")
+  try_compile(linked "${CMAKE_BINARY_DIR}/CMakeFiles/${cache_name}" "${source}"
+    COMPILE_DEFINITIONS ${compile_option}
+    LINK_OPTIONS ${ARGN}
+    OUTPUT_VARIABLE output)
+  set(${result} ${linked} PARENT_SCOPE)
+  if(linked)
+    set(${cache_name} TRUE CACHE INTERNAL "boast links with ${ARGN}")
+    set(${missing} "" PARENT_SCOPE)
+    return()
+  endif()
+  # GNU ld and gold, lld, and Apple's ld, in that order.
+  string(REGEX MATCHALL "(cannot find|unable to find library|library not found for) [^ :\r\n]+"
+         found "${output}")
+  list(TRANSFORM found REPLACE "^.* " "")
+  list(REMOVE_DUPLICATES found)
+  list(JOIN found " " found)
+  set(${missing} "${found}" PARENT_SCOPE)
 endfunction()
 
-set(boast_link "the ordinary link")
+# "-static-pie (cannot find -lc)": a way of linking, with what it missed where the linker said.
+function(boast_failed_way out way missing)
+  if(missing)
+    set(${out} "${way} (cannot find ${missing})" PARENT_SCOPE)
+  else()
+    set(${out} "${way}" PARENT_SCOPE)
+  endif()
+endfunction()
+
+set(BOAST_STANDALONE FALSE)
+set(boast_missing "")
 if(NOT BOAST_LINK_STATIC)
+  set(BOAST_STANDALONE "${APPLE}")
   set(boast_link "the ordinary link (BOAST_LINK_STATIC is OFF)")
 elseif(BOAST_SANITIZE)
   set(boast_link "the ordinary link (the sanitizers' runtimes are shared libraries)")
 elseif(WIN32 AND MSVC)
   set_property(TARGET boast_loop boast PROPERTY
     MSVC_RUNTIME_LIBRARY "MultiThreaded$<$<CONFIG:Debug>:Debug>")
+  set(BOAST_STANDALONE TRUE)
   set(boast_link "the static C and C++ runtime")
-elseif(BOAST_GNU_DRIVER AND (WIN32 OR (UNIX AND NOT APPLE)))
-  if(WIN32)
-    set(whole_link -static)
-    set(whole_link_compile "")
-    set(whole_link_name "a static program (-static)")
+elseif(APPLE)
+  set(BOAST_STANDALONE TRUE)
+  set(boast_link "the ordinary link (macOS has no static C library)")
+elseif(BOAST_GNU_DRIVER AND WIN32)
+  boast_try_link(BOAST_LINK_CHECK_STATIC linked missing "" -static)
+  if(linked)
+    target_link_options(boast PRIVATE -static)
+    set(BOAST_STANDALONE TRUE)
+    set(boast_link "a static program (-static)")
   else()
-    set(whole_link -static-pie)
-    set(whole_link_compile -fPIE)
-    set(whole_link_name "a static PIE (-static-pie)")
+    set(boast_missing "${missing}")
+    boast_failed_way(failed -static "${missing}")
+    set(boast_link "the ordinary link, as ${failed} does not link here")
   endif()
-  boast_check_link(BOAST_LINKS_WHOLE "${whole_link_compile}" ${whole_link})
-  if(BOAST_LINKS_WHOLE)
-    target_link_options(boast PRIVATE ${whole_link})
-    if(whole_link_compile)
-      set_property(TARGET boast_loop boast_posix_sleep PROPERTY POSITION_INDEPENDENT_CODE ON)
-    endif()
-    set(boast_link "${whole_link_name}")
+elseif(BOAST_GNU_DRIVER AND UNIX)
+  boast_try_link(BOAST_LINK_CHECK_STATIC_PIE linked missing -fPIE -static-pie)
+  if(linked)
+    target_link_options(boast PRIVATE -static-pie)
+    set_property(TARGET boast_loop boast_posix_sleep PROPERTY POSITION_INDEPENDENT_CODE ON)
+    set(BOAST_STANDALONE TRUE)
+    set(boast_link "a static PIE (-static-pie)")
   else()
-    set(static_runtime -static-libstdc++ -static-libgcc)
-    boast_check_link(BOAST_LINKS_STATIC_RUNTIME "" ${static_runtime})
-    if(BOAST_LINKS_STATIC_RUNTIME)
-      target_link_options(boast PRIVATE ${static_runtime})
-      set(boast_link "the C++ runtime linked in (${whole_link} does not link here)")
+    boast_failed_way(failed_pie -static-pie "${missing}")
+    set(runtime -static-libstdc++ -static-libgcc)
+    boast_try_link(BOAST_LINK_CHECK_STATIC_RUNTIME linked missing "" ${runtime})
+    if(linked)
+      target_link_options(boast PRIVATE ${runtime})
+      set(BOAST_STANDALONE TRUE)
+      set(boast_link "the C++ runtime linked in (${runtime}), as ${failed_pie} does not link here")
     else()
-      set(boast_link "the ordinary link (neither ${whole_link} nor the static C++ runtime links here)")
+      set(boast_missing "${missing}")
+      boast_failed_way(failed_runtime "${runtime}" "${missing}")
+      set(boast_link
+          "the ordinary link, as neither ${failed_pie} nor ${failed_runtime} links here")
     endif()
   endif()
+else()
+  set(boast_link "the ordinary link (no static link is known for this toolchain)")
 endif()
 message(STATUS "Linking boast: ${boast_link}")
+
+# What the package target says when the program is not standalone: what did not link, and what
+# to install for it.
+set(BOAST_PACKAGE_REFUSAL "")
+if(NOT BOAST_STANDALONE)
+  if(WIN32 AND boast_missing MATCHES "-l(win)?pthread")
+    set(install_hint "Install the static winpthreads library of MinGW-w64 (libwinpthread.a, in "
+                     "Fedora's mingw64-winpthreads-static), then configure again.")
+  elseif(boast_missing MATCHES "-l(std|sup)c\\+\\+")
+    set(install_hint "Install the static C++ library (libstdc++.a, in Fedora's and RHEL's "
+                     "libstdc++-static), then configure again.")
+  elseif(boast_missing)
+    set(install_hint "Install the static libraries that the linker could not find "
+                     "(${boast_missing}), then configure again.")
+  else()
+    set(install_hint "Package a build that links statically instead: see cmake/Linking.cmake.")
+  endif()
+  string(CONCAT BOAST_PACKAGE_REFUSAL
+         "No package is made of this build: a package must run with nothing beside it, and this "
+         "boast needs libraries that not every system has. Configure chose ${boast_link}. "
+         ${install_hint})
+endif()
 
 if(BOAST_GNU_DRIVER AND NOT APPLE)
   target_link_options(boast PRIVATE $<$<CONFIG:Release,MinSizeRel>:-s>)

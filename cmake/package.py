@@ -3,7 +3,8 @@
 
 The build is installed into a staging folder with `cmake --install` and written out as a .tar.gz
 or a .zip whose bytes depend on nothing but what was installed, the commit the sources are of,
-and one date. What an archiver would otherwise take from the machine it runs on is fixed here:
+and one date. A .zip also gets README.txt, its reader's guide, made here from a template since it
+names the commit, which only the package knows. What an archiver would otherwise take from the machine it runs on is fixed here:
 entries are in name order, not the order the file system lists them in; the owner is 0:0 with
 no names; folders and programs have mode 0755, other files 0644; and every time stamp is that
 one date. The date is SOURCE_DATE_EPOCH where it is set, else the time of the commit.
@@ -145,6 +146,20 @@ def write_zip(out, entries, date, commit):
                     archive.writestr(info, content.read(), compresslevel=9)
 
 
+def write_readme_txt(template, folder, replacements):
+    """README.txt from its template, with each @NAME@ replaced, in ASCII with CR LF line ends, so
+    that every Notepad shows it as it was written."""
+    with open(template, encoding="ascii") as source:
+        text = source.read()
+    for name, value in replacements.items():
+        text = text.replace(f"@{name}@", value)
+    left = re.search(r"@[A-Z]+@", text)
+    if left:
+        sys.exit(f"package: {template} has {left.group()}, which nothing fills in")
+    with open(os.path.join(folder, "README.txt"), "wb") as out:
+        out.write(text.replace("\n", "\r\n").encode("ascii"))
+
+
 def write_into_place(path, write):
     """Calls write with a file open for writing under a temporary name beside path, then gives
     the file its name, so that path is never seen half written."""
@@ -178,7 +193,11 @@ def main():
     parser.add_argument("--source-dir", required=True)
     parser.add_argument("--name", required=True, help="the package's name and its top folder")
     parser.add_argument("--format", required=True, choices=("tar.gz", "zip"))
+    parser.add_argument("--readme-txt", help="the template of the README.txt that a .zip holds")
+    parser.add_argument("--version", help="the version that README.txt names")
     args = parser.parse_args()
+    if (args.format == "zip") != bool(args.readme_txt and args.version):
+        parser.error("--readme-txt and --version go with --format zip, and only with it")
 
     commit, date, source = package_origin(args.source_dir)
     archive = os.path.join(args.build_dir, f"{args.name}.{args.format}")
@@ -188,6 +207,12 @@ def main():
                                    stdout=subprocess.DEVNULL, check=False)
         if installed.returncode != 0:
             sys.exit("package: cmake --install failed; see above")
+        if args.readme_txt:
+            write_readme_txt(args.readme_txt, os.path.join(stage, args.name), {
+                "VERSION": args.version,
+                "PACKAGE": args.name,
+                "COMMIT": commit or "(none: these sources name no commit)",
+            })
         entries = staged_entries(stage, args.name)
         writer = write_tar_gz if args.format == "tar.gz" else write_zip
         write_into_place(archive, lambda out: writer(out, entries, date, commit))

@@ -15,13 +15,23 @@ fail() {
     exit 1
 }
 
-# Asserts that the program $1 writes the script's first line at once, in code page 852. It
-# ignores SIGPIPE, so timeout ends it.
+# Asserts that the program $1 writes the script's first line, in code page 852, at once: well
+# within the first pause, timed from before the program starts, which it cannot beat. It ignores
+# SIGPIPE, so it is ended by a signal once the line is read.
 check_first_line() {
-    local written expected
-    written=$({ timeout 2 "$1" || true; } | head -n 1 | od -An -tx1)
-    expected=$(printf 'mam free fortnite esse!\n' | iconv -f UTF-8 -t CP852 | od -An -tx1)
-    [[ $written == "$expected" ]] || fail "$1 wrote as its first line:$written"
+    local start now out program line elapsed_ms expected
+    start=$EPOCHREALTIME
+    exec {out}< <(exec "$1")
+    program=$!
+    IFS= read -r -t 5 -u "$out" line || line="(nothing within 5 s)"
+    now=$EPOCHREALTIME
+    # EPOCHREALTIME: seconds with six decimals, after the decimal sign of the locale.
+    elapsed_ms=$(( (${now//[!0-9]/} - ${start//[!0-9]/}) / 1000 ))
+    kill "$program" 2>/dev/null || true
+    exec {out}<&-
+    expected=$(printf 'mam free fortnite esse!' | iconv -f UTF-8 -t CP852)
+    [[ $line == "$expected" ]] || fail "$1 wrote as its first line: $line"
+    ((elapsed_ms < 700)) || fail "$1 wrote its first line after $elapsed_ms ms, not at once"
 }
 
 # The cross-built program, given as an empty path where there was no cross compiler to build it.
