@@ -48,10 +48,14 @@ function(boast_try_link cache_name result missing compile_option)
   endif()
   set(source "${CMAKE_BINARY_DIR}/CMakeFiles/boast_link_check.cpp")
   file(WRITE "${source}" "#include <iostream>\nint main() { std::cout << \"line\" << std::endl; }\n")
-  try_compile(linked "${CMAKE_BINARY_DIR}/CMakeFiles/${cache_name}" "${source}"
+  # A name of this check's own: try_compile may leave its result in the cache, where a caller's
+  # variable of the same name would hide it.
+  try_compile(${cache_name}_TRIED "${CMAKE_BINARY_DIR}/CMakeFiles/${cache_name}" "${source}"
     COMPILE_DEFINITIONS ${compile_option}
     LINK_OPTIONS ${ARGN}
     OUTPUT_VARIABLE output)
+  set(linked "${${cache_name}_TRIED}")
+  unset(${cache_name}_TRIED CACHE)
   set(${result} ${linked} PARENT_SCOPE)
   if(linked)
     set(${cache_name} TRUE CACHE INTERNAL "boast links with ${ARGN}")
@@ -112,14 +116,16 @@ elseif(BOAST_GNU_DRIVER AND UNIX)
   else()
     boast_failed_way(failed_pie -static-pie "${missing}")
     set(runtime -static-libstdc++ -static-libgcc)
+    list(JOIN runtime " " runtime_text)
     boast_try_link(BOAST_LINK_CHECK_STATIC_RUNTIME linked missing "" ${runtime})
     if(linked)
       target_link_options(boast PRIVATE ${runtime})
       set(BOAST_STANDALONE TRUE)
-      set(boast_link "the C++ runtime linked in (${runtime}), as ${failed_pie} does not link here")
+      set(boast_link
+          "the C++ runtime linked in (${runtime_text}), as ${failed_pie} does not link here")
     else()
       set(boast_missing "${missing}")
-      boast_failed_way(failed_runtime "${runtime}" "${missing}")
+      boast_failed_way(failed_runtime "${runtime_text}" "${missing}")
       set(boast_link
           "the ordinary link, as neither ${failed_pie} nor ${failed_runtime} links here")
     endif()
