@@ -39,21 +39,6 @@ struct Pipe {
 // Both ends are close-on-exec, so that a child gets only the end it is handed.
 Pipe make_pipe();
 Fd open_fd(const std::string& path, int flags);
-std::string read_file(const std::string& path);
-std::optional<std::string> find_in_path(const std::string& name);
-
-// A fresh directory that is removed with everything in it.
-class TempDir {
-public:
-    TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    ~TempDir();
-    [[nodiscard]] std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
 
 // Where a child's standard stream goes: a descriptor of ours, or one of these.
 constexpr int kDevNull = -1;

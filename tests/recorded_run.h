@@ -2,14 +2,14 @@
 #define BOAST_TESTS_RECORDED_RUN_H
 
 // Runs of the test build whose pause returns at once and records what it was asked
-// (recording_pause.cpp), so that minutes of the script take milliseconds; and the write calls
-// of such a run, as strace saw them.
+// (recording_pause.cpp), so that minutes of the script take milliseconds.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "child_process.h"
+#include "files.h"
 
 namespace boast_test {
 
@@ -43,22 +43,6 @@ private:
     TempDir dir_;
     Launch launch_;
 };
-
-std::vector<std::string> split_lines(const std::string& text);
-
-struct WriteCall {
-    long size;
-    long result;
-};
-
-// For a test whose tool is missing: skips it, or fails it where the build requires the test
-// tools. The test returns after it.
-void skip_or_fail(const std::string& missing_tool);
-
-// strace and its options to log every write call into `log`; nothing if strace is missing.
-std::vector<std::string> strace_writes(const std::string& log);
-// The write calls to standard output in a log made by strace_writes.
-std::vector<WriteCall> writes_to_stdout(const std::string& strace_log);
 
 } // namespace boast_test
 

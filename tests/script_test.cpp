@@ -7,7 +7,9 @@
 
 #include "child_process.h"
 #include "expected_script.h"
+#include "files.h"
 #include "recorded_run.h"
+#include "test_tools.h"
 
 namespace boast_test {
 namespace {

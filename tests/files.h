@@ -1,0 +1,29 @@
+#ifndef BOAST_TESTS_FILES_H
+#define BOAST_TESTS_FILES_H
+
+// The files of a test: a folder of its own, and reading what the program left in one.
+#include <string>
+#include <vector>
+
+namespace boast_test {
+
+// A fresh folder that is removed with everything in it.
+class TempDir {
+public:
+    TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    ~TempDir();
+    [[nodiscard]] std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+std::string read_file(const std::string& path);
+// The lines of a text, each without its '\n'.
+std::vector<std::string> split_lines(const std::string& text);
+
+} // namespace boast_test
+
+#endif
