@@ -1,39 +1,100 @@
 #!/usr/bin/env bash
-# Runs the cross-built boast.exe under Wine for a few seconds with its output sent to a file, and
-# checks the bytes: whole first-stage lines, each ended by CR LF through the C runtime's text
-# mode, one a second, and nothing on standard error.
-# Usage: run_windows_program.sh BOAST_EXE WINE64   (either empty: nothing to run it with)
+# Runs the cross-built boast.exe under Wine with its standard output on a pipe, and checks what
+# a Windows user's console, file or pipe gets: whole first-stage lines, each ended by CR LF
+# through the C runtime's text mode, about a second apart, and nothing from the program on
+# standard error. The lines are timed from the first one's arrival, so a slow start of Wine
+# costs nothing; each later one must come 0.8 to 1.6 s after the one before.
+#
+# The Wine prefix is kept in the build tree and made only when it is missing, unfinished or of
+# another Wine, since making one takes many seconds; a lock keeps two runs from sharing it.
+# Usage: run_windows_program.sh BOAST_EXE WINE64 PREFIX   (either of the first two empty: nothing
+# to run)
 set -euo pipefail
 
 exe=${1:-}
 wine=${2:-}
+prefix=$(realpath -m "${3:?the Wine prefix to use}") # Wine takes only an absolute path
 # shellcheck source=common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 need_windows_program "$exe"
 [[ -n $wine ]] || skip_or_fail "no Wine (Debian package wine64) to run boast.exe with"
 
+lines=4
+shortest_gap_ms=800
+longest_gap_ms=1600
+
 work=$(mktemp -d)
-export WINEPREFIX=$work/prefix WINEDEBUG=-all
 wineserver=$(dirname "$wine")/wineserver
+# No debug channels, and no offer to install Mono or Gecko, which the program does not use.
+export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 trap '"$wineserver" -k >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
 
-# A fresh Wine prefix takes seconds to set up; do it first, so the run below is timed alone.
-"$wine" wineboot --init >/dev/null 2>&1
-"$wineserver" -w
+exec {lock}>"$prefix.lock"
+flock "$lock"
 
-seconds=3.5
-timeout -s KILL "$seconds" "$wine" "$exe" >"$work/out" 2>"$work/err" </dev/null || true
+# The prefix is ready once this names the Wine that finished making it.
+ready=$prefix/boast-prefix-ready
+wine_version=$("$wine" --version)
+if [[ ! -f $ready || $(<"$ready") != "$wine_version" || ! -f $prefix/system.reg ]]; then
+    rm -rf "$prefix"
+    "$wine" wineboot --init >"$work/wineboot.log" 2>&1 {lock}>&- ||
+        fail "wineboot could not make the prefix: $(cat "$work/wineboot.log")"
+    "$wineserver" -w
+    printf '%s\n' "$wine_version" >"$ready"
+fi
+"$wineserver" -w # no server left busy from before: the program starts on an idle Wine
 
-[[ ! -s $work/err ]] || fail "wrote to standard error: $(head -c 200 "$work/err")"
-printf 'mam free fortnite esse!\r\n' | iconv -f UTF-8 -t CP852 >"$work/line"
-# In 3.5 s: the line at once, then one a second; Wine's start may cost the last one.
-for lines in 4 3 2; do
-    : >"$work/expected"
-    for ((i = 0; i < lines; i++)); do cat "$work/line" >>"$work/expected"; done
-    if cmp -s "$work/out" "$work/expected"; then
-        echo "boast.exe under Wine: $lines CR LF lines in ${seconds} s, as expected"
-        exit 0
+mkfifo "$work/pipe"
+# The lock stays with this script: a wineserver that outlived it would hold it otherwise.
+"$wine" "$exe" </dev/null 2>"$work/stderr" {lock}>&- | tee "$work/stdout" >"$work/pipe" &
+exec {out}<"$work/pipe"
+
+problems=()
+stamps=()
+for ((number = 1; number <= lines; number++)); do
+    wait_s=$((number == 1 ? 60 : 5)) # the first line waits for Wine to start
+    if ! IFS= read -r -t "$wait_s" -u "$out" _; then
+        problems+=("line $number did not come within $wait_s s")
+        break
     fi
+    stamps+=("${EPOCHREALTIME//[!0-9]/}") # microseconds
 done
-fail "unexpected output in ${seconds} s: $(od -c "$work/out" | head -8)"
+"$wineserver" -k >/dev/null 2>&1 || true
+wait || true
+exec {out}<&-
+
+gaps=()
+for ((i = 1; i < ${#stamps[@]}; i++)); do
+    gap_ms=$(((stamps[i] - stamps[i - 1]) / 1000))
+    gaps+=("$gap_ms ms")
+    ((gap_ms >= shortest_gap_ms && gap_ms <= longest_gap_ms)) ||
+        problems+=("line $((i + 1)) came $gap_ms ms after line $i, not about a second")
+done
+
+: >"$work/expected"
+for ((i = 0; i < lines; i++)); do
+    printf 'mam free fortnite esse!\r\n' | iconv -f UTF-8 -t CP852 >>"$work/expected"
+done
+cmp -s "$work/stdout" "$work/expected" ||
+    problems+=("standard output is not $lines first-stage lines ended by CR LF")
+
+# Wine's own messages share the program's standard error; they are told apart by their form.
+wine_own='^(wine|wine64|wineserver|wineboot|err|fixme)(:| )|^[0-9a-f]{4}:(err|warn|fixme|trace):'
+grep -Ev "$wine_own" "$work/stderr" >"$work/program-stderr" || true
+[[ ! -s $work/program-stderr ]] || problems+=("the program wrote to standard error")
+
+if ((${#problems[@]} > 0)); then
+    {
+        printf '%s\n' "${problems[@]}"
+        echo "gaps between lines: ${gaps[*]:-none}"
+        echo "standard output:"
+        od -c "$work/stdout" | head -n 20
+        echo "standard error, from the program:"
+        head -c 2000 "$work/program-stderr"
+        echo "standard error, Wine's own:"
+        grep -E "$wine_own" "$work/stderr" | head -n 20 || true
+    } >&2
+    fail "boast.exe under Wine: ${problems[0]}"
+fi
+echo "boast.exe under Wine: $lines CR LF lines, ${gaps[*]} apart, nothing on standard error"
