@@ -39,3 +39,11 @@ need_windows_program() {
     [[ -n $1 ]] || skip_or_fail "no MinGW-w64 cross compiler (x86_64-w64-mingw32-g++), so no boast.exe"
     [[ -f $1 ]] || fail "$1 was not built"
 }
+
+# The README's command that builds and runs the tests, as written there: the first line of the
+# first code block after the sentence that brings it in. CI runs it from here, so that what it
+# runs is the README's own.
+readme_test_command() {
+    awk '/^Build and run the tests/ {on = 1} on && /^```/ {if (block) exit; block = 1; next}
+         block {print; exit}' "$(dirname "${BASH_SOURCE[0]}")/../README.md"
+}
