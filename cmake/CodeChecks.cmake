@@ -1,7 +1,18 @@
-# Formatting of the project's own C++ sources, with the style in .clang-format:
+# Checks of the project's own sources: their format, with the style in .clang-format:
 #   cmake --build build --target format-check   fails on any source that is not formatted
 #   cmake --build build --target format         formats them in place
-# (clang-tidy and cppcheck run through the "analyse" preset, alongside the compiler.)
+# and, with -DBOAST_ANALYSE=ON (the "analyse" preset), clang-tidy (as .clang-tidy says) and
+# cppcheck run on every source as it is compiled, and any finding fails the build.
+option(BOAST_ANALYSE "Run clang-tidy and cppcheck on every source as it is compiled" OFF)
+if(BOAST_ANALYSE)
+  find_program(BOAST_CLANG_TIDY NAMES clang-tidy clang-tidy-14 REQUIRED)
+  find_program(BOAST_CPPCHECK cppcheck REQUIRED)
+  set(CMAKE_CXX_CLANG_TIDY "${BOAST_CLANG_TIDY}")
+  set(CMAKE_CXX_CPPCHECK "${BOAST_CPPCHECK}"
+      --enable=warning,style,performance,portability --std=c++17 --library=googletest
+      --inline-suppr --error-exitcode=1 --suppress=missingIncludeSystem --quiet)
+endif()
+
 find_program(BOAST_CLANG_FORMAT NAMES clang-format clang-format-14)
 if(BOAST_CLANG_FORMAT)
   file(GLOB BOAST_FORMATTED_SOURCES CONFIGURE_DEPENDS

@@ -47,7 +47,8 @@ function(boast_try_link cache_name result missing compile_option)
     return()
   endif()
   set(source "${CMAKE_BINARY_DIR}/CMakeFiles/boast_link_check.cpp")
-  file(WRITE "${source}" "#include <iostream>\nint main() { std::cout << \"line\" << std::endl; }\n")
+  file(WRITE "${source}"
+       "#include <iostream>\nint main() { std::cout << \"line\" << std::endl; }\n")
   # A name of this check's own: try_compile may leave its result in the cache, where a caller's
   # variable of the same name would hide it.
   try_compile(${cache_name}_TRIED "${CMAKE_BINARY_DIR}/CMakeFiles/${cache_name}" "${source}"

@@ -3,11 +3,12 @@
 
 The build is installed into a staging folder with `cmake --install` and written out as a .tar.gz
 or a .zip whose bytes depend on nothing but what was installed, the commit the sources are of,
-and one date. A .zip also gets README.txt, its reader's guide, made here from a template since it
-names the commit, which only the package knows. What an archiver would otherwise take from the machine it runs on is fixed here:
-entries are in name order, not the order the file system lists them in; the owner is 0:0 with
-no names; folders and programs have mode 0755, other files 0644; and every time stamp is that
-one date. The date is SOURCE_DATE_EPOCH where it is set, else the time of the commit.
+and one date. A .zip also gets README.txt, its reader's guide, made here from a template since
+it names the commit, which only the package knows. What an archiver would otherwise take from
+the machine it runs on is fixed here: entries are in name order, not the order the file system
+lists them in; the owner is 0:0 with no names; folders and programs have mode 0755, other files
+0644; and every time stamp is that one date. The date is SOURCE_DATE_EPOCH where it is set, else
+the time of the commit. The programs themselves carry no link time (cmake/Linking.cmake).
 
 The package names its commit as git's own archives do: the .tar.gz in a pax global header, as
 `git get-tar-commit-id` reads it, the .zip as its archive comment, as `unzip -z` shows it. The
@@ -16,7 +17,8 @@ wrote into cmake/source_commit.txt (export-subst) where they were exported; sour
 neither carry no commit, and need SOURCE_DATE_EPOCH for their date.
 
 Each file is written under a temporary name and renamed into place, so that neither a package
-nor its SHA-256 file is ever seen half written. The SHA-256 file is in the form that `sha256sum -c` reads.
+nor its SHA-256 file is ever seen half written. The SHA-256 file is in the form that
+`sha256sum -c` reads.
 """
 
 import argparse
@@ -76,7 +78,8 @@ def package_origin(source_dir):
     chosen = os.environ.get("SOURCE_DATE_EPOCH")
     if chosen is not None:
         if not chosen.isdigit():
-            sys.exit(f"package: SOURCE_DATE_EPOCH must be a whole number of seconds, not {chosen!r}")
+            sys.exit("package: SOURCE_DATE_EPOCH must be a whole number of seconds, "
+                     f"not {chosen!r}")
         return commit, int(chosen), "SOURCE_DATE_EPOCH"
     if commit is None:
         sys.exit("package: these sources are neither a git checkout nor exported by git archive, "

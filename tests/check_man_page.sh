@@ -22,9 +22,11 @@ for locale in C.UTF-8 C; do
     rendered=$(LC_ALL=$locale MANWIDTH=80 "$man" -l "$page" 2>"$errors")
     [[ ! -s $errors ]] || fail "man -l, with LC_ALL=$locale, complained: $(cat "$errors")"
     for section in NAME SYNOPSIS DESCRIPTION 'EXIT STATUS' EXAMPLES 'SEE ALSO'; do
-        grep -q "^$section\$" <<<"$rendered" || fail "man -l, with LC_ALL=$locale, shows no $section"
+        grep -q "^$section\$" <<<"$rendered" ||
+            fail "man -l, with LC_ALL=$locale, shows no $section"
     done
     footer=$(tail -n 1 <<<"$rendered")
     [[ $footer == "boast $version "* ]] || fail "the footer does not name boast $version: $footer"
 done
-echo "boast.1: mandoc lints it clean; man renders all its sections, in UTF-8 and in ASCII, as boast $version"
+echo "boast.1: mandoc lints it clean; man renders all its sections, in UTF-8 and in ASCII," \
+    "as boast $version"

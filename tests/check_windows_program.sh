@@ -28,7 +28,8 @@ for dll in "${dlls[@]}"; do
 done
 
 # The members of the KERNEL32 import: the lines after its "DLL Name" up to the next blank line.
-kernel32=$(awk 'tolower($0) ~ /dll name: kernel32.dll/ {on = 1; next} on && NF == 0 {on = 0} on' <<<"$headers")
+kernel32=$(awk 'tolower($0) ~ /dll name: kernel32.dll/ {on = 1; next} on && NF == 0 {on = 0} on' \
+    <<<"$headers")
 grep -Eq '[[:space:]]Sleep$' <<<"$kernel32" || fail "does not import Sleep from KERNEL32.dll"
 
 echo "boast.exe: stripped PE32+ x86-64 console program; imports ${dlls[*]}"

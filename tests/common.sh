@@ -36,7 +36,8 @@ check_first_line() {
 
 # The cross-built program, given as an empty path where there was no cross compiler to build it.
 need_windows_program() {
-    [[ -n $1 ]] || skip_or_fail "no MinGW-w64 cross compiler (x86_64-w64-mingw32-g++), so no boast.exe"
+    [[ -n $1 ]] ||
+        skip_or_fail "no MinGW-w64 cross compiler (x86_64-w64-mingw32-g++), so no boast.exe"
     [[ -f $1 ]] || fail "$1 was not built"
 }
 
