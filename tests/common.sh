@@ -1,6 +1,7 @@
-# Sourced by the tests that are shell scripts. A tool that is missing skips the test (exit 77,
-# which CTest reports as skipped), except where the build requires the test tools
-# (BOAST_REQUIRE_TEST_TOOLS, which CTest hands to every test).
+# Sourced by the tests that are shell scripts, and by the CI scripts. A tool that is missing skips
+# the test (exit 77, which CTest reports as skipped), except where the build requires the test
+# tools (BOAST_REQUIRE_TEST_TOOLS, which CTest puts in the environment of every script test; the
+# C++ tests get it as a compile definition).
 skip_or_fail() {
     if [[ ${BOAST_REQUIRE_TEST_TOOLS:-0} == 1 ]]; then
         echo "FAILED: $1 (the test tools are required: BOAST_REQUIRE_TEST_TOOLS)" >&2
