@@ -25,7 +25,8 @@ done
     exit 2
 }
 test_name=$1
-ctest --test-dir "$build" -N -R "^${test_name//./\\.}\$" | grep -q '^Total Tests: 1$' ||
+listed=$(ctest --test-dir "$build" -N -R "^${test_name//./\\.}\$")
+grep -q '^Total Tests: 1$' <<<"$listed" ||
     { echo "no test named $test_name in $build" >&2; exit 2; }
 
 logs=$(mktemp -d)

@@ -89,11 +89,11 @@ if ((${#problems[@]} > 0)); then
         printf '%s\n' "${problems[@]}"
         echo "gaps between lines: ${gaps[*]:-none}"
         echo "standard output:"
-        od -c "$work/stdout" | head -n 20
+        head -c 320 "$work/stdout" | od -c
         echo "standard error, from the program:"
         head -c 2000 "$work/program-stderr"
         echo "standard error, Wine's own:"
-        grep -E "$wine_own" "$work/stderr" | head -n 20 || true
+        grep -E "$wine_own" "$work/stderr" || true
     } >&2
     fail "boast.exe under Wine: ${problems[0]}"
 fi
