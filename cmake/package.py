@@ -4,11 +4,12 @@
 The build is installed into a staging folder with `cmake --install` and written out as a .tar.gz
 or a .zip whose bytes depend on nothing but what was installed, the commit the sources are of,
 and one date. A .zip also gets README.txt, its reader's guide, made here from a template since
-it names the commit, which only the package knows. What an archiver would otherwise take from
-the machine it runs on is fixed here: entries are in name order, not the order the file system
-lists them in; the owner is 0:0 with no names; folders and programs have mode 0755, other files
-0644; and every time stamp is that one date. The date is SOURCE_DATE_EPOCH where it is set, else
-the time of the commit. The programs themselves carry no link time (cmake/Linking.cmake).
+it names the commit, which only the package knows. What an archiver (CPack among them) would
+otherwise take from the machine it runs on is fixed here: entries are in name order, not the
+order the file system lists them in; the owner is 0:0 with no names; folders and programs have
+mode 0755, other files 0644; and every time stamp is that one date. The date is
+SOURCE_DATE_EPOCH where it is set, else the time of the commit. The programs themselves carry no
+link time (cmake/Linking.cmake).
 
 The package names its commit as git's own archives do: the .tar.gz in a pax global header, as
 `git get-tar-commit-id` reads it, the .zip as its archive comment, as `unzip -z` shows it. The
