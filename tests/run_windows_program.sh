@@ -46,6 +46,7 @@ fi
 "$wineserver" -w # no server left busy from before: the program starts on an idle Wine
 
 mkfifo "$work/pipe"
+started=${EPOCHREALTIME//[!0-9]/} # microseconds, as each stamp below
 # The lock stays with this script: a wineserver that outlived it would hold it otherwise.
 "$wine" "$exe" </dev/null 2>"$work/stderr" {lock}>&- | tee "$work/stdout" >"$work/pipe" &
 exec {out}<"$work/pipe"
@@ -64,6 +65,8 @@ done
 wait || true
 exec {out}<&-
 
+start_ms="none"
+((${#stamps[@]} == 0)) || start_ms="$(((stamps[0] - started) / 1000)) ms"
 gaps=()
 for ((i = 1; i < ${#stamps[@]}; i++)); do
     gap_ms=$(((stamps[i] - stamps[i - 1]) / 1000))
@@ -87,7 +90,7 @@ grep -Ev "$wine_own" "$work/stderr" >"$work/program-stderr" || true
 if ((${#problems[@]} > 0)); then
     {
         printf '%s\n' "${problems[@]}"
-        echo "gaps between lines: ${gaps[*]:-none}"
+        echo "first line after Wine's start: $start_ms; gaps between lines: ${gaps[*]:-none}"
         echo "standard output:"
         head -c 320 "$work/stdout" | od -c
         echo "standard error, from the program:"
@@ -97,4 +100,5 @@ if ((${#problems[@]} > 0)); then
     } >&2
     fail "boast.exe under Wine: ${problems[0]}"
 fi
-echo "boast.exe under Wine: $lines CR LF lines, ${gaps[*]} apart, nothing on standard error"
+echo "boast.exe under Wine: the first line $start_ms after Wine's start, then $((lines - 1))" \
+    "more ${gaps[*]} apart, all ended by CR LF; nothing on standard error"
