@@ -16,18 +16,23 @@ fail() {
     exit 1
 }
 
+# Sets the variable named $1 to the time now, in microseconds. EPOCHREALTIME gives seconds with
+# six decimals, after the decimal sign of the locale, which is dropped.
+stamp_us() {
+    printf -v "$1" '%s' "${EPOCHREALTIME//[!0-9]/}"
+}
+
 # Asserts that the program $1 writes the script's first line, in code page 852, at once: well
 # within the first pause, timed from before the program starts, which it cannot beat. It ignores
 # SIGPIPE, so it is ended by a signal once the line is read.
 check_first_line() {
     local start now out program line elapsed_ms expected
-    start=$EPOCHREALTIME
+    stamp_us start
     exec {out}< <(exec "$1")
     program=$!
     IFS= read -r -t 5 -u "$out" line || line="(nothing within 5 s)"
-    now=$EPOCHREALTIME
-    # EPOCHREALTIME: seconds with six decimals, after the decimal sign of the locale.
-    elapsed_ms=$(( (${now//[!0-9]/} - ${start//[!0-9]/}) / 1000 ))
+    stamp_us now
+    elapsed_ms=$(((now - start) / 1000))
     kill "$program" 2>/dev/null || true
     exec {out}<&-
     expected=$(printf 'mam free fortnite esse!' | iconv -f UTF-8 -t CP852)

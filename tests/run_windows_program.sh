@@ -46,20 +46,21 @@ fi
 "$wineserver" -w # no server left busy from before: the program starts on an idle Wine
 
 mkfifo "$work/pipe"
-started=${EPOCHREALTIME//[!0-9]/} # microseconds, as each stamp below
+stamp_us started
 # The lock stays with this script: a wineserver that outlived it would hold it otherwise.
 "$wine" "$exe" </dev/null 2>"$work/stderr" {lock}>&- | tee "$work/stdout" >"$work/pipe" &
 exec {out}<"$work/pipe"
 
 problems=()
-stamps=()
+stamps=() # microseconds, as started
 for ((number = 1; number <= lines; number++)); do
     wait_s=$((number == 1 ? 60 : 5)) # the first line waits for Wine to start
     if ! IFS= read -r -t "$wait_s" -u "$out" _; then
         problems+=("line $number did not come within $wait_s s")
         break
     fi
-    stamps+=("${EPOCHREALTIME//[!0-9]/}") # microseconds
+    stamp_us stamp
+    stamps+=("$stamp")
 done
 "$wineserver" -k >/dev/null 2>&1 || true
 wait || true
