@@ -25,7 +25,8 @@ done
     exit 2
 }
 test_name=$1
-listed=$(ctest --test-dir "$build" -N -R "^${test_name//./\\.}\$")
+only_it="^${test_name//./\\.}\$" # a ctest -R pattern for this test alone
+listed=$(ctest --test-dir "$build" -N -R "$only_it")
 grep -q '^Total Tests: 1$' <<<"$listed" ||
     { echo "no test named $test_name in $build" >&2; exit 2; }
 
@@ -40,8 +41,7 @@ done
 failed=0
 for ((run = 1; run <= times; run++)); do
     [[ -z $before ]] || bash -c "$before"
-    if ctest --test-dir "$build" -R "^${test_name//./\\.}\$" --output-on-failure \
-        >"$logs/$run.log" 2>&1; then
+    if ctest --test-dir "$build" -R "$only_it" --output-on-failure >"$logs/$run.log" 2>&1; then
         rm "$logs/$run.log"
         echo "run $run: passed"
     else

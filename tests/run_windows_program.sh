@@ -76,9 +76,10 @@ for ((i = 1; i < ${#stamps[@]}; i++)); do
         problems+=("line $((i + 1)) came $gap_ms ms after line $i, not about a second")
 done
 
+printf 'mam free fortnite esse!\r\n' | iconv -f UTF-8 -t CP852 >"$work/line"
 : >"$work/expected"
 for ((i = 0; i < lines; i++)); do
-    printf 'mam free fortnite esse!\r\n' | iconv -f UTF-8 -t CP852 >>"$work/expected"
+    cat "$work/line" >>"$work/expected"
 done
 cmp -s "$work/stdout" "$work/expected" ||
     problems+=("standard output is not $lines first-stage lines ended by CR LF")
