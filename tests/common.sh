@@ -47,10 +47,14 @@ need_windows_program() {
     [[ -f $1 ]] || fail "$1 was not built"
 }
 
-# The README's command that builds and runs the tests, as written there: the first line of the
-# first code block after the sentence that brings it in. CI runs it from here, so that what it
-# runs is the README's own.
-readme_test_command() {
-    awk '/^Build and run the tests/ {on = 1} on && /^```/ {if (block) exit; block = 1; next}
-         block {print; exit}' "$(dirname "${BASH_SOURCE[0]}")/../README.md"
+# A command of the README's, as written there: the first line of the first code block after the
+# line that begins with the words $1 ("Build and run the tests", say). The scripts that say that
+# they run a README command run it through this, so that what they run is the README's own.
+readme_command() {
+    local command
+    command=$(awk -v lead="$1" 'index($0, lead) == 1 {on = 1}
+        on && /^```/ {if (block) exit; block = 1; next} block {print; exit}' \
+        "$(dirname "${BASH_SOURCE[0]}")/../README.md")
+    [[ -n $command ]] || fail "README.md has no command after a line that begins \"$1\""
+    printf '%s\n' "$command"
 }
