@@ -1,0 +1,29 @@
+# boast_options: what every target of ours compiles and links with. Each links it PRIVATE.
+# - C++17, standard only, with no compiler's dialect: the same sources must build with MSVC too.
+# - Compiler warnings. They are warnings here; CI makes them errors
+#   (CMAKE_COMPILE_WARNING_AS_ERROR), so that a new compiler's new warning does not break a
+#   user's build.
+# - With -DBOAST_SANITIZE=ON (GCC or Clang), AddressSanitizer and UndefinedBehaviorSanitizer.
+#   Any report ends the process that made it with a failure, so a test that runs the program
+#   cannot pass over one.
+set(CMAKE_CXX_EXTENSIONS OFF)
+add_library(boast_options INTERFACE)
+target_compile_features(boast_options INTERFACE cxx_std_17)
+if(MSVC)
+  target_compile_options(boast_options INTERFACE /W4 /permissive-)
+else()
+  target_compile_options(boast_options INTERFACE
+    -Wall -Wextra -Wpedantic
+    -Wconversion -Wsign-conversion -Wshadow -Wold-style-cast -Wcast-qual
+    -Wformat=2 -Wundef -Wnon-virtual-dtor -Woverloaded-virtual)
+endif()
+
+option(BOAST_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+if(BOAST_SANITIZE)
+  if(MSVC)
+    message(FATAL_ERROR "BOAST_SANITIZE is for GCC and Clang")
+  endif()
+  target_compile_options(boast_options INTERFACE
+    -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_link_options(boast_options INTERFACE -fsanitize=address,undefined)
+endif()
