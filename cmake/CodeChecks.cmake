@@ -4,16 +4,25 @@
 # and, with -DBOAST_ANALYSE=ON (the "analyse" preset), clang-tidy (as .clang-tidy says) and
 # cppcheck run on every source as it is compiled, and any finding fails the build.
 option(BOAST_ANALYSE "Run clang-tidy and cppcheck on every source as it is compiled" OFF)
+
+# Each tool by its plain name first, then by the versioned names that distributions also use.
+set(boast_llvm_versions 20 19 18 17 16 15 14)
+list(TRANSFORM boast_llvm_versions PREPEND clang-tidy- OUTPUT_VARIABLE boast_clang_tidy_names)
+list(TRANSFORM boast_llvm_versions PREPEND clang-format- OUTPUT_VARIABLE boast_clang_format_names)
+
 if(BOAST_ANALYSE)
-  find_program(BOAST_CLANG_TIDY NAMES clang-tidy clang-tidy-14 REQUIRED)
+  find_program(BOAST_CLANG_TIDY NAMES clang-tidy ${boast_clang_tidy_names} REQUIRED)
   find_program(BOAST_CPPCHECK cppcheck REQUIRED)
-  set(CMAKE_CXX_CLANG_TIDY "${BOAST_CLANG_TIDY}")
+  # Findings are errors here, whatever .clang-tidy says; the headers checked are those under the
+  # sources (a character of the path that means something in a regex only widens the match).
+  set(CMAKE_CXX_CLANG_TIDY "${BOAST_CLANG_TIDY}" --warnings-as-errors=*
+      "--header-filter=^${PROJECT_SOURCE_DIR}/")
   set(CMAKE_CXX_CPPCHECK "${BOAST_CPPCHECK}"
       --enable=warning,style,performance,portability --std=c++17 --library=googletest
       --inline-suppr --error-exitcode=1 --suppress=missingIncludeSystem --quiet)
 endif()
 
-find_program(BOAST_CLANG_FORMAT NAMES clang-format clang-format-14)
+find_program(BOAST_CLANG_FORMAT NAMES clang-format ${boast_clang_format_names})
 if(BOAST_CLANG_FORMAT)
   file(GLOB BOAST_FORMATTED_SOURCES CONFIGURE_DEPENDS
     "${PROJECT_SOURCE_DIR}/*.cpp" "${PROJECT_SOURCE_DIR}/*.h"

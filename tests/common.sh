@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the tests that are shell scripts, and by the CI scripts. A tool that is missing skips
 # the test (exit 77, which CTest reports as skipped), except where the build requires the test
 # tools (BOAST_REQUIRE_TEST_TOOLS, which CTest puts in the environment of every script test; the
@@ -26,11 +27,17 @@ stamp_us() {
 # within the first pause, timed from before the program starts, which it cannot beat. It ignores
 # SIGPIPE, so it is ended by a signal once the line is read.
 check_first_line() {
-    local start now out program line elapsed_ms expected
+    local start now out program line elapsed_ms expected status
     stamp_us start
     exec {out}< <(exec "$1")
     program=$!
-    IFS= read -r -t 5 -u "$out" line || line="(nothing within 5 s)"
+    status=0
+    IFS= read -r -t 5 -u "$out" line || status=$?
+    if ((status > 128)); then
+        line="(nothing within 5 s)"
+    elif ((status != 0)); then
+        line="(its output closed after \"$line\", with no line end)"
+    fi
     stamp_us now
     elapsed_ms=$(((now - start) / 1000))
     kill "$program" 2>/dev/null || true
@@ -57,4 +64,16 @@ readme_command() {
         "$(dirname "${BASH_SOURCE[0]}")/../README.md")
     [[ -n $command ]] || fail "README.md has no command after a line that begins \"$1\""
     printf '%s\n' "$command"
+}
+
+# Asserts that the test run whose output is in the file $2 ran every test that the build tree $1
+# registers, and that none of them was skipped or failed.
+check_every_test_ran() {
+    local registered ran
+    registered=$(ctest --test-dir "$1" -N | sed -n 's/^Total Tests: \([0-9]*\)$/\1/p')
+    ran=$(sed -n 's/^100% tests passed, 0 tests failed out of \([0-9]*\)$/\1/p' "$2")
+    [[ -n $ran ]] || fail "the tests in $1 did not all pass"
+    [[ $ran == "$registered" ]] || fail "$ran tests ran in $1, of the $registered it registers"
+    ! grep -A 100 '^The following tests did not run:' "$2" ||
+        fail "tests in $1 were skipped; under CI every test must run"
 }

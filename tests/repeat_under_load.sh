@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs one test of a built tree many times in a row while every core is kept busy, to find out
-# whether it fails now and then, and keeps the output of each run that failed.
+# whether it fails now and then, and keeps the output of each run that failed (in a folder that
+# it names, and removes when every run passed).
 # Usage: tests/repeat_under_load.sh [--times N] [--build DIR] [--before COMMAND] TEST
 #   TEST         the test's full name, as `ctest --test-dir build -N` lists it
 #   --times N    how many runs (default 30)
@@ -20,10 +21,10 @@ while (($# > 1)); do
     esac
     shift 2
 done
-(($# == 1)) && [[ $times =~ ^[1-9][0-9]*$ ]] || {
+if (($# != 1)) || [[ ! $times =~ ^[1-9][0-9]*$ ]]; then
     sed -n 's/^# Usage: //p' "$0" >&2
     exit 2
-}
+fi
 test_name=$1
 only_it="^${test_name//./\\.}\$" # a ctest -R pattern for this test alone
 listed=$(ctest --test-dir "$build" -N -R "$only_it")
@@ -50,4 +51,5 @@ for ((run = 1; run <= times; run++)); do
     fi
 done
 echo "$test_name under load: $((times - failed)) passed, $failed failed, of $times runs"
+((failed > 0)) || rmdir "$logs" # every log of a run that passed is gone already
 ((failed == 0))
