@@ -1,9 +1,11 @@
 // boast: writes its six-stage script to standard output, one line and then a pause of one
 // second, until it is ended from outside.
 //
-// The texts are code page 852 bytes, written as escapes so that no source encoding or run-time
-// conversion can alter them: z with dot above is \xBE, e with ogonek \xA9, c with acute \x86.
-// A hex escape takes every hex digit after it, so each escape ends its literal.
+// The texts are the program's own, kept byte for byte as they were given, "fortnie essie" on
+// line 121 included: that is no typo to mend. They are code page 852 bytes, written as escapes so
+// that no source encoding or run-time conversion can alter them: z with dot above is \xBE, e with
+// ogonek \xA9, c with acute \x86. A hex escape takes every hex digit after it, so each escape
+// ends its literal.
 #include <iostream>
 
 #ifdef _WIN32

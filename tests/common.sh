@@ -54,15 +54,17 @@ need_windows_program() {
     [[ -f $1 ]] || fail "$1 was not built"
 }
 
-# A command of the README's, as written there: the first line of the first code block after the
-# line that begins with the words $1 ("Build and run the tests", say). The scripts that say that
-# they run a README command run it through this, so that what they run is the README's own.
+# A command of the README's (or of the document $2 of the sources), as written there: the first
+# command of the first code block after the line that begins with the words $1 ("Build and run
+# the tests", say), its lines joined where they end in a backslash. The scripts that say that
+# they run a documented command run it through this, so that what they run is the document's own.
 readme_command() {
     local command
     command=$(awk -v lead="$1" 'index($0, lead) == 1 {on = 1}
-        on && /^```/ {if (block) exit; block = 1; next} block {print; exit}' \
-        "$(dirname "${BASH_SOURCE[0]}")/../README.md")
-    [[ -n $command ]] || fail "README.md has no command after a line that begins \"$1\""
+        on && /^```/ {if (block) exit; block = 1; next}
+        block {if (sub(/\\$/, "")) {printf "%s", $0; next} print; exit}' \
+        "$(dirname "${BASH_SOURCE[0]}")/../${2:-README.md}")
+    [[ -n $command ]] || fail "${2:-README.md} has no command after a line that begins \"$1\""
     printf '%s\n' "$command"
 }
 
