@@ -7,27 +7,30 @@
 #
 # The Wine prefix is kept in the build tree and made only when it is missing, unfinished or of
 # another Wine, since making one takes many seconds; a lock keeps two runs from sharing it.
-# Usage: run_windows_program.sh BOAST_EXE WINE64 PREFIX   (either of the first two empty: nothing
-# to run)
+# Usage: run_windows_program.sh BOAST_EXE WINE WINESERVER PREFIX   (any of the first three empty:
+# nothing to run)
 set -euo pipefail
 
 exe=${1:-}
 wine=${2:-}
-prefix=$(realpath -m "${3:?the Wine prefix to use}") # Wine takes only an absolute path
+wineserver=${3:-}
+prefix=$(realpath -m "${4:?the Wine prefix to use}") # Wine takes only an absolute path
 # shellcheck source=common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 need_windows_program "$exe"
-[[ -n $wine ]] || skip_or_fail "no Wine (Debian package wine64) to run boast.exe with"
+[[ -n $wine ]] ||
+    skip_or_fail "no Wine (wine64 or wine; Debian: wine64, Fedora and Arch: wine) to run boast.exe"
+[[ -n $wineserver ]] || skip_or_fail "no wineserver beside $wine, on PATH or in /usr/lib/wine"
 
 lines=4
 shortest_gap_ms=800
 longest_gap_ms=1600
 
 work=$(mktemp -d)
-wineserver=$(dirname "$wine")/wineserver
-# No debug channels, and no offer to install Mono or Gecko, which the program does not use.
-export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# No debug channels, and no offer to install Mono or Gecko, which the program does not use. Wine
+# starts the very server that this script waits for and stops.
+export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINESERVER=$wineserver
 trap '"$wineserver" -k >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
 
 exec {lock}>"$prefix.lock"
@@ -67,6 +70,7 @@ wait || true
 exec {out}<&-
 
 start_ms="none"
+# shellcheck disable=SC2154 # started was set by stamp_us, through printf -v
 ((${#stamps[@]} == 0)) || start_ms="$(((stamps[0] - started) / 1000)) ms"
 gaps=()
 for ((i = 1; i < ${#stamps[@]}; i++)); do
