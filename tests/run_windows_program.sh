@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs the cross-built boast.exe under Wine with its standard output on a pipe, and checks what
-# a Windows user's console, file or pipe gets: whole first-stage lines, each ended by CR LF
-# through the C runtime's text mode, about a second apart, and nothing from the program on
-# standard error. The lines are timed from the first one's arrival, so a slow start of Wine
-# costs nothing; each later one must come 0.8 to 1.6 s after the one before.
+# a Windows user's console, file or pipe gets: as its first four lines, whole first-stage lines,
+# each ended by CR LF through the C runtime's text mode, about a second apart; and nothing from
+# the program on standard error. The lines are timed from the first one's arrival, so a slow start
+# of Wine costs nothing; each later one must come 0.8 to 1.6 s after the one before. Only those
+# four are judged: another that comes while Wine is being stopped is no fault.
 #
 # The Wine prefix is kept in the build tree and made only when it is missing, unfinished or of
 # another Wine, since making one takes many seconds; a lock keeps two runs from sharing it.
@@ -85,8 +86,9 @@ printf 'mam free fortnite esse!\r\n' | iconv -f UTF-8 -t CP852 >"$work/line"
 for ((i = 0; i < lines; i++)); do
     cat "$work/line" >>"$work/expected"
 done
-cmp -s "$work/stdout" "$work/expected" ||
-    problems+=("standard output is not $lines first-stage lines ended by CR LF")
+head -n "$lines" "$work/stdout" >"$work/first-lines"
+cmp -s "$work/first-lines" "$work/expected" ||
+    problems+=("the first $lines lines of standard output are not first-stage lines ended by CR LF")
 
 # Wine's own messages share the program's standard error; they are told apart by their form.
 wine_own='^(wine|wine64|wineserver|wineboot|err|fixme)(:| )|^[0-9a-f]{4}:(err|warn|fixme|trace):'
