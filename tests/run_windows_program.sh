@@ -1,33 +1,37 @@
 #!/usr/bin/env bash
 # Runs the cross-built boast.exe under Wine with its standard output on a pipe, and checks what
-# a Windows user's console, file or pipe gets: whole first-stage lines, each ended by CR LF
-# through the C runtime's text mode, about a second apart, and nothing from the program on
-# standard error. The lines are timed from the first one's arrival, so a slow start of Wine
-# costs nothing; each later one must come 0.8 to 1.6 s after the one before.
+# a Windows user's console, file or pipe gets: as its first four lines, whole first-stage lines,
+# each ended by CR LF through the C runtime's text mode, about a second apart; and nothing from
+# the program on standard error. The lines are timed from the first one's arrival, so a slow start
+# of Wine costs nothing; each later one must come 0.8 to 1.6 s after the one before. Only those
+# four are judged: another that comes while Wine is being stopped is no fault.
 #
 # The Wine prefix is kept in the build tree and made only when it is missing, unfinished or of
 # another Wine, since making one takes many seconds; a lock keeps two runs from sharing it.
-# Usage: run_windows_program.sh BOAST_EXE WINE64 PREFIX   (either of the first two empty: nothing
-# to run)
+# Usage: run_windows_program.sh BOAST_EXE WINE WINESERVER PREFIX   (any of the first three empty:
+# nothing to run)
 set -euo pipefail
 
 exe=${1:-}
 wine=${2:-}
-prefix=$(realpath -m "${3:?the Wine prefix to use}") # Wine takes only an absolute path
+wineserver=${3:-}
+prefix=$(realpath -m "${4:?the Wine prefix to use}") # Wine takes only an absolute path
 # shellcheck source=common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 need_windows_program "$exe"
-[[ -n $wine ]] || skip_or_fail "no Wine (Debian package wine64) to run boast.exe with"
+[[ -n $wine ]] ||
+    skip_or_fail "no Wine (wine64 or wine; Debian: wine64, Fedora and Arch: wine) to run boast.exe"
+[[ -n $wineserver ]] || skip_or_fail "no wineserver beside $wine, on PATH or in /usr/lib/wine"
 
 lines=4
 shortest_gap_ms=800
 longest_gap_ms=1600
 
 work=$(mktemp -d)
-wineserver=$(dirname "$wine")/wineserver
-# No debug channels, and no offer to install Mono or Gecko, which the program does not use.
-export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# No debug channels, and no offer to install Mono or Gecko, which the program does not use. Wine
+# starts the very server that this script waits for and stops.
+export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINESERVER=$wineserver
 trap '"$wineserver" -k >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
 
 exec {lock}>"$prefix.lock"
@@ -67,6 +71,7 @@ wait || true
 exec {out}<&-
 
 start_ms="none"
+# shellcheck disable=SC2154 # started was set by stamp_us, through printf -v
 ((${#stamps[@]} == 0)) || start_ms="$(((stamps[0] - started) / 1000)) ms"
 gaps=()
 for ((i = 1; i < ${#stamps[@]}; i++)); do
@@ -81,8 +86,9 @@ printf 'mam free fortnite esse!\r\n' | iconv -f UTF-8 -t CP852 >"$work/line"
 for ((i = 0; i < lines; i++)); do
     cat "$work/line" >>"$work/expected"
 done
-cmp -s "$work/stdout" "$work/expected" ||
-    problems+=("standard output is not $lines first-stage lines ended by CR LF")
+head -n "$lines" "$work/stdout" >"$work/first-lines"
+cmp -s "$work/first-lines" "$work/expected" ||
+    problems+=("the first $lines lines of standard output are not first-stage lines ended by CR LF")
 
 # Wine's own messages share the program's standard error; they are told apart by their form.
 wine_own='^(wine|wine64|wineserver|wineboot|err|fixme)(:| )|^[0-9a-f]{4}:(err|warn|fixme|trace):'
