@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <regex>
 #include <sstream>
 
@@ -11,6 +12,7 @@
 #include "files.h"
 
 namespace boast_test {
+namespace {
 
 std::optional<std::string> find_in_path(const std::string& name)
 {
@@ -24,6 +26,8 @@ std::optional<std::string> find_in_path(const std::string& name)
     }
     return std::nullopt;
 }
+
+} // namespace
 
 void skip_or_fail(const std::string& missing_tool)
 {

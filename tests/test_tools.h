@@ -1,15 +1,12 @@
 #ifndef BOAST_TESTS_TEST_TOOLS_H
 #define BOAST_TESTS_TEST_TOOLS_H
 
-// The tools that some tests use beyond GoogleTest: finding one, what a test does when its tool
-// is missing, and strace's record of the program's write calls.
-#include <optional>
+// The tools that some tests use beyond GoogleTest: what a test does when its tool is missing,
+// and strace's record of the program's write calls.
 #include <string>
 #include <vector>
 
 namespace boast_test {
-
-std::optional<std::string> find_in_path(const std::string& name);
 
 // For a test whose tool is missing: skips it, or fails it where the build requires the test
 // tools (BOAST_REQUIRE_TEST_TOOLS). The test returns after it.
