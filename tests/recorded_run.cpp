@@ -41,9 +41,21 @@ RecordedRun run_recording(const TempDir& dir, int pause_limit, Launch launch,
     return run;
 }
 
-bool exited_cleanly(int wait_status)
+testing::AssertionResult exited_cleanly(const RecordedRun& run)
 {
-    return WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0;
+    const int status = run.wait_status;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+        return testing::AssertionSuccess();
+    }
+    testing::AssertionResult failure = testing::AssertionFailure();
+    if (WIFEXITED(status)) {
+        failure << "exited with status " << WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+        failure << "was killed by signal " << WTERMSIG(status);
+    } else {
+        failure << "wait status " << status;
+    }
+    return failure << "; its stderr:\n" << run.stderr_text;
 }
 
 RecordedRun RecordedToFileTest::record(int pause_limit, const std::vector<std::string>& wrapper)

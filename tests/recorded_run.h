@@ -29,7 +29,9 @@ struct RecordedRun {
 RecordedRun run_recording(const TempDir& dir, int pause_limit, Launch launch,
                           const std::vector<std::string>& wrapper = {});
 
-bool exited_cleanly(int wait_status);
+// Whether the run exited with status 0, as at its pause limit; if not, how it ended and its
+// stderr.
+testing::AssertionResult exited_cleanly(const RecordedRun& run);
 
 // A recorded run whose standard output is a file, the plainest place a user sends it.
 class RecordedToFileTest : public testing::Test {

@@ -38,7 +38,7 @@ TEST_F(Surroundings, ArgumentsEnvironmentAndInputChangeNothing)
                           "COLUMNS=10"};
     launch().stdin_fd = input.read_end.get();
     const RecordedRun run = record(kLines);
-    ASSERT_TRUE(exited_cleanly(run.wait_status)) << run.stderr_text;
+    ASSERT_TRUE(exited_cleanly(run));
 
     EXPECT_EQ(output(), expected_output(kLines));
     EXPECT_EQ(run.stderr_text, "");
@@ -110,7 +110,7 @@ TEST_P(UnwritableStdoutTest, FirstFailedWriteIsTheLastWhileThePausesGoOn)
     const RecordedRun run = run_recording(dir, kPauses, launch, strace);
 
     // Ended by its last recorded pause: not by SIGPIPE, nor by anything of its own.
-    ASSERT_TRUE(exited_cleanly(run.wait_status)) << run.stderr_text;
+    ASSERT_TRUE(exited_cleanly(run));
     EXPECT_EQ(run.stderr_text, "");
     ASSERT_EQ(run.pauses.size(), static_cast<std::size_t>(kPauses));
     for (const Pause& pause : run.pauses) {
