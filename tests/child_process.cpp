@@ -80,12 +80,13 @@ void set_default_signals(posix_spawnattr_t& attributes)
         "setflags");
 }
 
-// argv as a program expects it: its own name first.
-std::vector<std::string> arguments_for(const std::string& program,
-                                       const std::vector<std::string>& args)
+// argv as a program expects it, its own name first: the wrapper's, when there is one, with the
+// program and its arguments after the wrapper's options.
+std::vector<std::string> arguments_for(const std::string& program, const Launch& launch)
 {
-    std::vector<std::string> arguments{program};
-    arguments.insert(arguments.end(), args.begin(), args.end());
+    std::vector<std::string> arguments = launch.wrapper;
+    arguments.push_back(program);
+    arguments.insert(arguments.end(), launch.args.begin(), launch.args.end());
     return arguments;
 }
 
@@ -170,16 +171,15 @@ Child::Child(const std::string& program, const Launch& launch)
     add_standard_streams(actions, launch, dev_null.get());
     set_default_signals(attributes);
 
-    std::vector<std::string> arguments = arguments_for(program, launch.args);
+    std::vector<std::string> arguments = arguments_for(program, launch);
     std::vector<std::string> environment = environment_with(launch.extra_env);
     std::vector<char*> argv = pointers(arguments);
     std::vector<char*> envp = pointers(environment);
 
-    const int error =
-        posix_spawn(&pid_, program.c_str(), &actions, &attributes, argv.data(), envp.data());
+    const int error = posix_spawn(&pid_, argv[0], &actions, &attributes, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
-    check_spawn(error, ("posix_spawn " + program).c_str());
+    check_spawn(error, ("posix_spawn " + arguments.front()).c_str());
 }
 
 Child::~Child()

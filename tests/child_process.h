@@ -47,6 +47,7 @@ constexpr int kClosed = -2;
 struct Launch {
     std::vector<std::string> args;      // after the program's own name
     std::vector<std::string> extra_env; // NAME=value, over the test's own environment
+    std::vector<std::string> wrapper;   // a command that runs the program: strace and its options
     int stdin_fd = kDevNull;
     int stdout_fd = kDevNull;
     int stderr_fd = kDevNull;

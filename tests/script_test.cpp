@@ -55,12 +55,12 @@ TEST_F(Pauses, OneSecondFollowsEveryLineOnceItIsFlushed)
 
 TEST_F(Pauses, EachLineReachesTheSystemInOneWrite)
 {
-    const std::vector<std::string> strace = strace_writes(dir().file("trace"));
-    if (strace.empty()) {
+    launch().wrapper = strace_writes(dir().file("trace"));
+    if (launch().wrapper.empty()) {
         return skip_or_fail("strace is not installed");
     }
     constexpr int kLines = 125;
-    const RecordedRun run = record(kLines, strace);
+    const RecordedRun run = record(kLines);
     ASSERT_TRUE(exited_cleanly(run));
 
     const std::vector<WriteCall> calls = writes_to_stdout(read_file(dir().file("trace")));
