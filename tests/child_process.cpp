@@ -7,6 +7,7 @@
 #include <cstring>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -116,6 +117,12 @@ std::vector<char*> pointers(std::vector<std::string>& strings)
     std::transform(strings.begin(), strings.end(), result.begin(),
                    [](std::string& text) { return text.data(); });
     return result;
+}
+
+Launch with_stdout(Launch launch, int fd)
+{
+    launch.stdout_fd = fd;
+    return launch;
 }
 
 } // namespace
@@ -252,6 +259,13 @@ std::optional<std::string> LineReader::next(std::chrono::milliseconds timeout)
             pending_.append(buffer.data(), static_cast<std::size_t>(got));
         }
     }
+}
+
+PipedProgram::PipedProgram(const std::string& program, Launch launch)
+    : out_(make_pipe()), child_(program, with_stdout(std::move(launch), out_.write_end.get())),
+      lines_(out_.read_end.get())
+{
+    out_.write_end.reset(); // so that the program's end shows as the end of the pipe
 }
 
 } // namespace boast_test

@@ -85,6 +85,22 @@ private:
     std::string pending_;
 };
 
+// A program whose standard output is a pipe that the test reads line by line.
+class PipedProgram {
+public:
+    explicit PipedProgram(const std::string& program, Launch launch = {});
+    Child& child() { return child_; }
+    std::optional<std::string> next_line(std::chrono::milliseconds timeout)
+    {
+        return lines_.next(timeout);
+    }
+
+private:
+    Pipe out_;
+    Child child_;
+    LineReader lines_;
+};
+
 } // namespace boast_test
 
 #endif
