@@ -168,7 +168,7 @@ Fd open_fd(const std::string& path, int flags)
     return above_standard_streams(open(path.c_str(), flags | O_CLOEXEC, 0600));
 }
 
-Child::Child(const std::string& program, const Launch& launch)
+Child::Child(const std::string& program, const Launch& launch) : end_signal_(launch.end_signal)
 {
     const Fd dev_null = open_fd("/dev/null", O_RDWR);
     posix_spawn_file_actions_t actions;
@@ -192,7 +192,7 @@ Child::Child(const std::string& program, const Launch& launch)
 Child::~Child()
 {
     if (!status_) {
-        kill(pid_, SIGKILL);
+        kill(pid_, end_signal_);
         int ignored = 0;
         waitpid(pid_, &ignored, 0);
     }
