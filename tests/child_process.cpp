@@ -7,6 +7,7 @@
 #include <cstring>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -47,6 +48,81 @@ void check_spawn(int error, const char* what)
     if (error != 0) {
         throw_errno(what, error);
     }
+}
+
+// Each standard stream of the child from the descriptor that `launch` names, /dev/null standing
+// in for kDevNull and for kClosed, which is then closed in the child.
+void add_standard_streams(posix_spawn_file_actions_t& actions, const Launch& launch, int dev_null)
+{
+    const std::array<int, 3> wanted{launch.stdin_fd, launch.stdout_fd, launch.stderr_fd};
+    for (int slot = 0; slot < 3; ++slot) {
+        const int fd = wanted[static_cast<std::size_t>(slot)];
+        const int source = fd == kDevNull || fd == kClosed ? dev_null : fd;
+        check_spawn(posix_spawn_file_actions_adddup2(&actions, source, slot), "adddup2");
+        if (fd == kClosed) {
+            check_spawn(posix_spawn_file_actions_addclose(&actions, slot), "addclose");
+        }
+    }
+}
+
+void set_default_signals(posix_spawnattr_t& attributes)
+{
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (const int signal_number : {SIGINT, SIGTERM, SIGPIPE, SIGHUP, SIGQUIT, SIGALRM}) {
+        sigaddset(&defaults, signal_number);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    check_spawn(posix_spawnattr_setsigdefault(&attributes, &defaults), "setsigdefault");
+    check_spawn(posix_spawnattr_setsigmask(&attributes, &none), "setsigmask");
+    check_spawn(
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK),
+        "setflags");
+}
+
+// argv as a program expects it, its own name first: the wrapper's, when there is one, with the
+// program and its arguments after the wrapper's options.
+std::vector<std::string> arguments_for(const std::string& program, const Launch& launch)
+{
+    std::vector<std::string> arguments = launch.wrapper;
+    arguments.push_back(program);
+    arguments.insert(arguments.end(), launch.args.begin(), launch.args.end());
+    return arguments;
+}
+
+// The test's own environment with `extra` (NAME=value) over it.
+std::vector<std::string> environment_with(const std::vector<std::string>& extra)
+{
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string variable = *entry;
+        const std::string name = variable.substr(0, variable.find('='));
+        bool overridden = false;
+        for (const std::string& setting : extra) {
+            overridden = overridden || setting.compare(0, name.size() + 1, name + "=") == 0;
+        }
+        if (!overridden) {
+            environment.push_back(variable);
+        }
+    }
+    environment.insert(environment.end(), extra.begin(), extra.end());
+    return environment;
+}
+
+// The null-ended array of pointers into `strings` that posix_spawn takes for argv and envp.
+std::vector<char*> pointers(std::vector<std::string>& strings)
+{
+    std::vector<char*> result(strings.size() + 1, nullptr);
+    std::transform(strings.begin(), strings.end(), result.begin(),
+                   [](std::string& text) { return text.data(); });
+    return result;
+}
+
+Launch with_stdout(Launch launch, int fd)
+{
+    launch.stdout_fd = fd;
+    return launch;
 }
 
 } // namespace
@@ -92,76 +168,31 @@ Fd open_fd(const std::string& path, int flags)
     return above_standard_streams(open(path.c_str(), flags | O_CLOEXEC, 0600));
 }
 
-Child::Child(const std::string& program, const Launch& launch)
+Child::Child(const std::string& program, const Launch& launch) : end_signal_(launch.end_signal)
 {
     const Fd dev_null = open_fd("/dev/null", O_RDWR);
-    const auto source = [&](int fd) {
-        return fd == kDevNull || fd == kClosed ? dev_null.get() : fd;
-    };
-
     posix_spawn_file_actions_t actions;
     check_spawn(posix_spawn_file_actions_init(&actions), "posix_spawn_file_actions_init");
     posix_spawnattr_t attributes;
     check_spawn(posix_spawnattr_init(&attributes), "posix_spawnattr_init");
+    add_standard_streams(actions, launch, dev_null.get());
+    set_default_signals(attributes);
 
-    const std::array<int, 3> wanted{launch.stdin_fd, launch.stdout_fd, launch.stderr_fd};
-    for (int slot = 0; slot < 3; ++slot) {
-        const int fd = wanted[static_cast<std::size_t>(slot)];
-        check_spawn(posix_spawn_file_actions_adddup2(&actions, source(fd), slot), "adddup2");
-        if (fd == kClosed) {
-            check_spawn(posix_spawn_file_actions_addclose(&actions, slot), "addclose");
-        }
-    }
-
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (const int signal_number : {SIGINT, SIGTERM, SIGPIPE, SIGHUP, SIGQUIT, SIGALRM}) {
-        sigaddset(&defaults, signal_number);
-    }
-    sigset_t none;
-    sigemptyset(&none);
-    check_spawn(posix_spawnattr_setsigdefault(&attributes, &defaults), "setsigdefault");
-    check_spawn(posix_spawnattr_setsigmask(&attributes, &none), "setsigmask");
-    check_spawn(
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK),
-        "setflags");
-
-    std::vector<std::string> arguments{program};
-    arguments.insert(arguments.end(), launch.args.begin(), launch.args.end());
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string variable = *entry;
-        const std::string name = variable.substr(0, variable.find('='));
-        bool overridden = false;
-        for (const std::string& extra : launch.extra_env) {
-            overridden = overridden || extra.compare(0, name.size() + 1, name + "=") == 0;
-        }
-        if (!overridden) {
-            environment.push_back(variable);
-        }
-    }
-    environment.insert(environment.end(), launch.extra_env.begin(), launch.extra_env.end());
-
-    const auto pointers = [](std::vector<std::string>& strings) {
-        std::vector<char*> result(strings.size() + 1, nullptr);
-        std::transform(strings.begin(), strings.end(), result.begin(),
-                       [](std::string& text) { return text.data(); });
-        return result;
-    };
+    std::vector<std::string> arguments = arguments_for(program, launch);
+    std::vector<std::string> environment = environment_with(launch.extra_env);
     std::vector<char*> argv = pointers(arguments);
     std::vector<char*> envp = pointers(environment);
 
-    const int error =
-        posix_spawn(&pid_, program.c_str(), &actions, &attributes, argv.data(), envp.data());
+    const int error = posix_spawn(&pid_, argv[0], &actions, &attributes, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
-    check_spawn(error, ("posix_spawn " + program).c_str());
+    check_spawn(error, ("posix_spawn " + arguments.front()).c_str());
 }
 
 Child::~Child()
 {
     if (!status_) {
-        kill(pid_, SIGKILL);
+        kill(pid_, end_signal_);
         int ignored = 0;
         waitpid(pid_, &ignored, 0);
     }
@@ -228,6 +259,13 @@ std::optional<std::string> LineReader::next(std::chrono::milliseconds timeout)
             pending_.append(buffer.data(), static_cast<std::size_t>(got));
         }
     }
+}
+
+PipedProgram::PipedProgram(const std::string& program, Launch launch)
+    : out_(make_pipe()), child_(program, with_stdout(std::move(launch), out_.write_end.get())),
+      lines_(out_.read_end.get())
+{
+    out_.write_end.reset(); // so that the program's end shows as the end of the pipe
 }
 
 } // namespace boast_test

@@ -4,6 +4,7 @@
 // Just enough process handling to run the program as its users do: with its standard streams
 // pointed at pipes, files, /dev/full or nothing at all, and signals sent from outside.
 #include <chrono>
+#include <csignal>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,14 +48,16 @@ constexpr int kClosed = -2;
 struct Launch {
     std::vector<std::string> args;      // after the program's own name
     std::vector<std::string> extra_env; // NAME=value, over the test's own environment
+    std::vector<std::string> wrapper;   // a command that runs the program: strace and its options
+    int end_signal = SIGKILL;           // sent if the child still runs when its Child goes
     int stdin_fd = kDevNull;
     int stdout_fd = kDevNull;
     int stderr_fd = kDevNull;
 };
 
 // A running program. It starts with the default action for every signal a user might send and
-// none blocked, whatever the test runner inherited; it is killed and reaped if still running
-// when this object goes.
+// none blocked, whatever the test runner inherited; if it still runs when this object goes, it
+// is sent the launch's end_signal and reaped.
 class Child {
 public:
     Child(const std::string& program, const Launch& launch);
@@ -69,6 +72,7 @@ public:
 
 private:
     pid_t pid_ = -1;
+    int end_signal_;
     std::optional<int> status_;
 };
 
@@ -82,6 +86,22 @@ public:
 private:
     int fd_;
     std::string pending_;
+};
+
+// A program whose standard output is a pipe that the test reads line by line.
+class PipedProgram {
+public:
+    explicit PipedProgram(const std::string& program, Launch launch = {});
+    Child& child() { return child_; }
+    std::optional<std::string> next_line(std::chrono::milliseconds timeout)
+    {
+        return lines_.next(timeout);
+    }
+
+private:
+    Pipe out_;
+    Child child_;
+    LineReader lines_;
 };
 
 } // namespace boast_test

@@ -45,35 +45,12 @@ constexpr std::chrono::milliseconds kLongestGap{1600};
 constexpr std::chrono::milliseconds kMostProcessorTimeInTwoPauses{50};
 constexpr std::chrono::milliseconds kLongestWaitForALine{3000};
 
-// The real program, its standard output a pipe that the test reads line by line.
-class PipedProgram {
-public:
-    PipedProgram()
-        : out_(make_pipe()), child_(BOAST_PROGRAM, stdout_to(out_)), lines_(out_.read_end.get())
-    {
-        out_.write_end.reset(); // so that the program's end shows as the end of the pipe
-    }
-    Child& child() { return child_; }
-    std::optional<std::string> next_line() { return lines_.next(kLongestWaitForALine); }
-
-private:
-    static Launch stdout_to(const Pipe& pipe)
-    {
-        Launch launch;
-        launch.stdout_fd = pipe.write_end.get();
-        return launch;
-    }
-    Pipe out_;
-    Child child_;
-    LineReader lines_;
-};
-
 TEST(RealTime, FirstLineAtOnceThenOneASecondWithoutSpendingProcessorTime)
 {
     const Clock::time_point start = Clock::now();
-    PipedProgram program;
+    PipedProgram program(BOAST_PROGRAM);
 
-    const std::optional<std::string> first = program.next_line();
+    const std::optional<std::string> first = program.next_line(kLongestWaitForALine);
     const std::chrono::milliseconds first_at = since(start);
     ASSERT_TRUE(first);
     EXPECT_EQ(*first, expected_line(1));
@@ -82,7 +59,7 @@ TEST(RealTime, FirstLineAtOnceThenOneASecondWithoutSpendingProcessorTime)
     const std::chrono::microseconds cpu_before = cpu_time_of(program.child());
     Clock::time_point previous = Clock::now();
     for (int number = 2; number <= 3; ++number) {
-        const std::optional<std::string> line = program.next_line();
+        const std::optional<std::string> line = program.next_line(kLongestWaitForALine);
         const Clock::time_point read_at = Clock::now();
         ASSERT_TRUE(line) << "line " << number;
         EXPECT_EQ(*line, expected_line(number));
@@ -99,8 +76,8 @@ class InterruptTest : public testing::TestWithParam<int> {};
 
 TEST_P(InterruptTest, EndsTheProgramInTheMiddleOfAPause)
 {
-    PipedProgram program;
-    ASSERT_TRUE(program.next_line());
+    PipedProgram program(BOAST_PROGRAM);
+    ASSERT_TRUE(program.next_line(kLongestWaitForALine));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
 
     const Clock::time_point sent = Clock::now();

@@ -10,8 +10,7 @@
 
 namespace boast_test {
 
-RecordedRun run_recording(const TempDir& dir, int pause_limit, Launch launch,
-                          const std::vector<std::string>& wrapper)
+RecordedRun run_recording(const TempDir& dir, int pause_limit, Launch launch)
 {
     const std::string log = dir.file("pauses");
     launch.extra_env.push_back("BOAST_TEST_PAUSE_LOG=" + log);
@@ -19,15 +18,7 @@ RecordedRun run_recording(const TempDir& dir, int pause_limit, Launch launch,
     const Fd errors = open_fd(dir.file("stderr"), O_WRONLY | O_CREAT | O_TRUNC);
     launch.stderr_fd = errors.get();
 
-    std::string program = BOAST_RECORDING_PROGRAM;
-    if (!wrapper.empty()) {
-        std::vector<std::string> args(wrapper.begin() + 1, wrapper.end());
-        args.push_back(program);
-        args.insert(args.end(), launch.args.begin(), launch.args.end());
-        launch.args = args;
-        program = wrapper.front();
-    }
-    Child child(program, launch);
+    Child child(BOAST_RECORDING_PROGRAM, launch);
     const std::optional<int> status = child.wait_for(std::chrono::seconds(30));
     if (!status) {
         throw std::runtime_error("the recording build did not stop at its pause limit");
@@ -41,16 +32,28 @@ RecordedRun run_recording(const TempDir& dir, int pause_limit, Launch launch,
     return run;
 }
 
-bool exited_cleanly(int wait_status)
+testing::AssertionResult exited_cleanly(const RecordedRun& run)
 {
-    return WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0;
+    const int status = run.wait_status;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+        return testing::AssertionSuccess();
+    }
+    testing::AssertionResult failure = testing::AssertionFailure();
+    if (WIFEXITED(status)) {
+        failure << "exited with status " << WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+        failure << "was killed by signal " << WTERMSIG(status);
+    } else {
+        failure << "wait status " << status;
+    }
+    return failure << "; its stderr:\n" << run.stderr_text;
 }
 
-RecordedRun RecordedToFileTest::record(int pause_limit, const std::vector<std::string>& wrapper)
+RecordedRun RecordedToFileTest::record(int pause_limit)
 {
     const Fd out = open_fd(dir_.file("stdout"), O_WRONLY | O_CREAT | O_TRUNC);
     launch_.stdout_fd = out.get();
-    return run_recording(dir_, pause_limit, launch_, wrapper);
+    return run_recording(dir_, pause_limit, launch_);
 }
 
 } // namespace boast_test

@@ -24,17 +24,17 @@ struct RecordedRun {
     std::string stderr_text;
 };
 
-// Runs the recording build until its `pause_limit`-th pause, with stderr captured. A `wrapper`
-// command (strace and its options, say) goes in front of the program when given.
-RecordedRun run_recording(const TempDir& dir, int pause_limit, Launch launch,
-                          const std::vector<std::string>& wrapper = {});
+// Runs the recording build until its `pause_limit`-th pause, with stderr captured.
+RecordedRun run_recording(const TempDir& dir, int pause_limit, Launch launch);
 
-bool exited_cleanly(int wait_status);
+// Whether the run exited with status 0, as at its pause limit; if not, how it ended and its
+// stderr.
+testing::AssertionResult exited_cleanly(const RecordedRun& run);
 
 // A recorded run whose standard output is a file, the plainest place a user sends it.
 class RecordedToFileTest : public testing::Test {
 protected:
-    RecordedRun record(int pause_limit, const std::vector<std::string>& wrapper = {});
+    RecordedRun record(int pause_limit);
     [[nodiscard]] std::string output() const { return read_file(dir_.file("stdout")); }
     [[nodiscard]] const TempDir& dir() const { return dir_; }
     Launch& launch() { return launch_; }

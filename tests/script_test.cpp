@@ -22,7 +22,7 @@ TEST_F(Script, IsWrittenByteForByteThroughEveryStage)
     // Past line 122 by a margin, so that the last stage is seen to repeat.
     constexpr int kLines = 200;
     const RecordedRun run = record(kLines);
-    ASSERT_TRUE(exited_cleanly(run.wait_status)) << run.stderr_text;
+    ASSERT_TRUE(exited_cleanly(run));
 
     const std::string written = output();
     const std::vector<std::string> lines = split_lines(written);
@@ -39,7 +39,7 @@ TEST_F(Pauses, OneSecondFollowsEveryLineOnceItIsFlushed)
 {
     constexpr int kLines = 130;
     const RecordedRun run = record(kLines);
-    ASSERT_TRUE(exited_cleanly(run.wait_status)) << run.stderr_text;
+    ASSERT_TRUE(exited_cleanly(run));
 
     // Pause k finds exactly lines 1 to k in the file: the first line came before any pause,
     // and each line was out of the program's buffers before the pause that follows it.
@@ -55,13 +55,13 @@ TEST_F(Pauses, OneSecondFollowsEveryLineOnceItIsFlushed)
 
 TEST_F(Pauses, EachLineReachesTheSystemInOneWrite)
 {
-    const std::vector<std::string> strace = strace_writes(dir().file("trace"));
-    if (strace.empty()) {
+    launch().wrapper = strace_writes(dir().file("trace"));
+    if (launch().wrapper.empty()) {
         return skip_or_fail("strace is not installed");
     }
     constexpr int kLines = 125;
-    const RecordedRun run = record(kLines, strace);
-    ASSERT_TRUE(exited_cleanly(run.wait_status)) << run.stderr_text;
+    const RecordedRun run = record(kLines);
+    ASSERT_TRUE(exited_cleanly(run));
 
     const std::vector<WriteCall> calls = writes_to_stdout(read_file(dir().file("trace")));
     ASSERT_EQ(calls.size(), static_cast<std::size_t>(kLines));

@@ -38,7 +38,7 @@ TEST_F(Surroundings, ArgumentsEnvironmentAndInputChangeNothing)
                           "COLUMNS=10"};
     launch().stdin_fd = input.read_end.get();
     const RecordedRun run = record(kLines);
-    ASSERT_TRUE(exited_cleanly(run.wait_status)) << run.stderr_text;
+    ASSERT_TRUE(exited_cleanly(run));
 
     EXPECT_EQ(output(), expected_output(kLines));
     EXPECT_EQ(run.stderr_text, "");
@@ -99,18 +99,18 @@ class UnwritableStdoutTest : public testing::TestWithParam<Unwritable> {};
 TEST_P(UnwritableStdoutTest, FirstFailedWriteIsTheLastWhileThePausesGoOn)
 {
     TempDir dir;
-    const std::vector<std::string> strace = strace_writes(dir.file("trace"));
-    if (strace.empty()) {
+    Launch launch;
+    launch.wrapper = strace_writes(dir.file("trace"));
+    if (launch.wrapper.empty()) {
         return skip_or_fail("strace is not installed");
     }
     constexpr int kPauses = 5;
     const UnwritableStdout out(GetParam());
-    Launch launch;
     launch.stdout_fd = out.fd;
-    const RecordedRun run = run_recording(dir, kPauses, launch, strace);
+    const RecordedRun run = run_recording(dir, kPauses, launch);
 
     // Ended by its last recorded pause: not by SIGPIPE, nor by anything of its own.
-    ASSERT_TRUE(exited_cleanly(run.wait_status)) << run.stderr_text;
+    ASSERT_TRUE(exited_cleanly(run));
     EXPECT_EQ(run.stderr_text, "");
     ASSERT_EQ(run.pauses.size(), static_cast<std::size_t>(kPauses));
     for (const Pause& pause : run.pauses) {
