@@ -16,6 +16,7 @@ struct Stage {
     const char* utf8;
 };
 
+// The texts as given, "fortnie essie" on line 121 included: it is no typo to mend.
 const std::array<Stage, 6> kStages{{
     {10, 23, "mam free fortnite esse!"},
     {20, 30, "mam dużo free fortnite essy!!!"},
