@@ -11,6 +11,11 @@ mode 0755, other files 0644; and every time stamp is that one date. The date is
 SOURCE_DATE_EPOCH where it is set, else the time of the commit. The programs themselves carry no
 link time (cmake/Linking.cmake).
 
+Each program staged (each executable file) is read from its own file (program_file.py): one
+that needs libraries beyond those of every system of its kind, or that carries a symbol table
+where the build type strips it, is not packaged. Any failure leaves no package, and no earlier
+one of the same name either.
+
 The package names its commit as git's own archives do: the .tar.gz in a pax global header, as
 `git get-tar-commit-id` reads it, the .zip as its archive comment, as `unzip -z` shows it. The
 commit is git's where the sources are a checkout of their own, or the one that `git archive`
@@ -35,6 +40,9 @@ import tarfile
 import tempfile
 import time
 import zipfile
+
+sys.dont_write_bytecode = True  # so that importing leaves no __pycache__ in the sources
+import program_file  # beside this file
 
 # A zip's times are MS-DOS dates, which begin in 1980.
 ZIP_EARLIEST = calendar.timegm((1980, 1, 1, 0, 0, 0))
@@ -150,6 +158,19 @@ def write_zip(out, entries, date, commit):
                     archive.writestr(info, content.read(), compresslevel=9)
 
 
+def check_programs(entries, config):
+    """Exits, saying why, where a staged program is not one that a package may hold."""
+    for entry in entries:
+        if entry.is_dir or entry.mode != 0o755:
+            continue
+        try:
+            problems = program_file.package_problems(program_file.read(entry.path), config)
+        except ValueError as error:
+            problems = [f"cannot be read for what it needs: {error}"]
+        if problems:
+            sys.exit(f"package: no package is made: {entry.name} {' and '.join(problems)}")
+
+
 def write_readme_txt(template, folder, replacements):
     """README.txt from its template, with each @NAME@ replaced, in ASCII with CR LF line ends, so
     that every Notepad shows it as it was written."""
@@ -203,8 +224,11 @@ def main():
     if (args.format == "zip") != bool(args.readme_txt and args.version):
         parser.error("--readme-txt and --version go with --format zip, and only with it")
 
-    commit, date, source = package_origin(args.source_dir)
     archive = os.path.join(args.build_dir, f"{args.name}.{args.format}")
+    for stale in (archive, archive + ".sha256"):
+        if os.path.lexists(stale):
+            os.unlink(stale)
+    commit, date, source = package_origin(args.source_dir)
     with tempfile.TemporaryDirectory(dir=args.build_dir, prefix="package-") as stage:
         installed = subprocess.run([args.cmake, "--install", args.build_dir, "--config",
                                     args.config, "--prefix", os.path.join(stage, args.name)],
@@ -218,6 +242,7 @@ def main():
                 "COMMIT": commit or "(none: these sources name no commit)",
             })
         entries = staged_entries(stage, args.name)
+        check_programs(entries, args.config)
         writer = write_tar_gz if args.format == "tar.gz" else write_zip
         write_into_place(archive, lambda out: writer(out, entries, date, commit))
     checksum = f"{sha256_of(archive)}  {os.path.basename(archive)}\n".encode("ascii")
