@@ -4,12 +4,13 @@
 The build is installed into a staging folder with `cmake --install` and written out as a .tar.gz
 or a .zip whose bytes depend on nothing but what was installed, the commit the sources are of,
 and one date. A .zip also gets README.txt, its reader's guide, made here from a template since
-it names the commit, which only the package knows. What an archiver (CPack among them) would
-otherwise take from the machine it runs on is fixed here: entries are in name order, not the
-order the file system lists them in; the owner is 0:0 with no names; folders and programs have
-mode 0755, other files 0644; and every time stamp is that one date. The date is
-SOURCE_DATE_EPOCH where it is set, else the time of the commit. The programs themselves carry no
-link time (cmake/Linking.cmake).
+it names the commit, which only the package knows. The texts named by --crlf get CR LF line
+ends, and no other byte of theirs changes. What an archiver (CPack among them) would otherwise
+take from the machine it runs on is fixed here: entries are in name order, not the order the
+file system lists them in; the owner is 0:0 with no names; folders and programs have mode 0755,
+other files 0644; and every time stamp is that one date. The date is SOURCE_DATE_EPOCH where it
+is set, else the time of the commit. The programs themselves carry no link time
+(cmake/Linking.cmake).
 
 Each program staged (each executable file) is read from its own file (program_file.py): one
 that needs libraries beyond those of every system of its kind, or that carries a symbol table
@@ -172,17 +173,29 @@ def check_programs(entries, config):
 
 
 def write_readme_txt(template, folder, replacements):
-    """README.txt from its template, with each @NAME@ replaced, in ASCII with CR LF line ends, so
-    that every Notepad shows it as it was written."""
-    with open(template, encoding="ascii") as source:
+    """README.txt from its template, in ASCII, with each @NAME@ replaced."""
+    with open(template, encoding="ascii", newline="") as source:
         text = source.read()
     for name, value in replacements.items():
         text = text.replace(f"@{name}@", value)
     left = re.search(r"@[A-Z]+@", text)
     if left:
         sys.exit(f"package: {template} has {left.group()}, which nothing fills in")
-    with open(os.path.join(folder, "README.txt"), "wb") as out:
-        out.write(text.replace("\n", "\r\n").encode("ascii"))
+    with open(os.path.join(folder, "README.txt"), "w", encoding="ascii", newline="") as out:
+        out.write(text)
+
+
+def give_crlf(folder, name):
+    """Ends each line of the text folder/name in CR LF, so that every Notepad shows it as it was
+    written, and changes no other byte."""
+    path = os.path.join(folder, name)
+    with open(path, "rb") as source:
+        text = source.read()
+    if b"\r" in text:
+        sys.exit(f"package: {name} has a CR already, where its sources should keep LF line ends "
+                 "(.gitattributes)")
+    with open(path, "wb") as out:
+        out.write(text.replace(b"\n", b"\r\n"))
 
 
 def write_into_place(path, write):
@@ -220,6 +233,8 @@ def main():
     parser.add_argument("--format", required=True, choices=("tar.gz", "zip"))
     parser.add_argument("--readme-txt", help="the template of the README.txt that a .zip holds")
     parser.add_argument("--version", help="the version that README.txt names")
+    parser.add_argument("--crlf", nargs="+", default=[], metavar="TEXT",
+                        help="texts, by their names in the package's top folder, to give CR LF")
     args = parser.parse_args()
     if (args.format == "zip") != bool(args.readme_txt and args.version):
         parser.error("--readme-txt and --version go with --format zip, and only with it")
@@ -241,6 +256,8 @@ def main():
                 "PACKAGE": args.name,
                 "COMMIT": commit or "(none: these sources name no commit)",
             })
+        for text in args.crlf:
+            give_crlf(os.path.join(stage, args.name), text)
         entries = staged_entries(stage, args.name)
         check_programs(entries, args.config)
         writer = write_tar_gz if args.format == "tar.gz" else write_zip
