@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Makes the release package of a built boast, with its SHA-256 file beside it.
+"""Makes the release package of a built boast, with its SHA-256 file and its build record beside
+it.
 
 The build is installed into a staging folder with `cmake --install` and written out as a .tar.gz
 or a .zip whose bytes depend on nothing but what was installed, the commit the sources are of,
@@ -23,9 +24,13 @@ commit is git's where the sources are a checkout of their own, or the one that `
 wrote into cmake/source_commit.txt (export-subst) where they were exported; sources that are
 neither carry no commit, and need SOURCE_DATE_EPOCH for their date.
 
+The build record (NAME.buildinfo) is plain text, one "Field: value" a line: the package, its
+SHA-256, its commit, its date, how boast was linked, and the versions of the compiler, CMake and
+Python that made it, so that whoever rebuilds it knows which tools give the same bytes.
+
 Each file is written under a temporary name and renamed into place, so that neither a package
-nor its SHA-256 file is ever seen half written. The SHA-256 file is in the form that
-`sha256sum -c` reads.
+nor its SHA-256 file nor its record is ever seen half written. The SHA-256 file is in the form
+that `sha256sum -c` reads.
 """
 
 import argparse
@@ -33,6 +38,7 @@ import calendar
 import gzip
 import hashlib
 import os
+import platform
 import re
 import stat
 import subprocess
@@ -215,6 +221,30 @@ def write_into_place(path, write):
         raise
 
 
+def tool_version(command, fallback):
+    """The first line of what command --version says, or fallback where it says nothing."""
+    try:
+        said = subprocess.run([command, "--version"], capture_output=True, text=True,
+                              env={**os.environ, "LC_ALL": "C"}, check=True).stdout
+    except (OSError, subprocess.CalledProcessError):
+        said = ""
+    return said.splitlines()[0].strip() if said.strip() else fallback
+
+
+def build_record(archive, digest, commit, date, args):
+    fields = {
+        "Package": os.path.basename(archive),
+        "SHA256": digest,
+        "Commit": commit or "(none)",
+        "SOURCE_DATE_EPOCH": str(date),
+        "Linking": args.linking,
+        "Compiler": tool_version(args.compiler, args.compiler_id),
+        "CMake": tool_version(args.cmake, "(unknown)"),
+        "Python": platform.python_version(),
+    }
+    return "".join(f"{name}: {value}\n" for name, value in fields.items()).encode("utf-8")
+
+
 def sha256_of(path):
     digest = hashlib.sha256()
     with open(path, "rb") as content:
@@ -235,12 +265,17 @@ def main():
     parser.add_argument("--version", help="the version that README.txt names")
     parser.add_argument("--crlf", nargs="+", default=[], metavar="TEXT",
                         help="texts, by their names in the package's top folder, to give CR LF")
+    parser.add_argument("--linking", required=True, help="how configure linked boast")
+    parser.add_argument("--compiler", required=True, help="the C++ compiler that built boast")
+    parser.add_argument("--compiler-id", required=True,
+                        help="its name and version, for one that has no --version")
     args = parser.parse_args()
     if (args.format == "zip") != bool(args.readme_txt and args.version):
         parser.error("--readme-txt and --version go with --format zip, and only with it")
 
     archive = os.path.join(args.build_dir, f"{args.name}.{args.format}")
-    for stale in (archive, archive + ".sha256"):
+    record = os.path.join(args.build_dir, f"{args.name}.buildinfo")
+    for stale in (archive, archive + ".sha256", record):
         if os.path.lexists(stale):
             os.unlink(stale)
     commit, date, source = package_origin(args.source_dir)
@@ -262,11 +297,14 @@ def main():
         check_programs(entries, args.config)
         writer = write_tar_gz if args.format == "tar.gz" else write_zip
         write_into_place(archive, lambda out: writer(out, entries, date, commit))
-    checksum = f"{sha256_of(archive)}  {os.path.basename(archive)}\n".encode("ascii")
+    digest = sha256_of(archive)
+    checksum = f"{digest}  {os.path.basename(archive)}\n".encode("ascii")
     write_into_place(archive + ".sha256", lambda out: out.write(checksum))
+    built = build_record(archive, digest, commit, date, args)
+    write_into_place(record, lambda out: out.write(built))
     when = time.strftime("%Y-%m-%d %H:%M:%S UTC", time.gmtime(date))
-    print(f"package: {archive} and its .sha256, of commit {commit or '(none)'}, dated {when} "
-          f"from {source}")
+    print(f"package: {archive}, its .sha256 and {os.path.basename(record)}, of commit "
+          f"{commit or '(none)'}, dated {when} from {source}")
 
 
 if __name__ == "__main__":
