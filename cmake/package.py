@@ -1,15 +1,22 @@
 #!/usr/bin/env python3
-"""Makes the release package of a built boast, with its SHA-256 file beside it.
+"""Makes the release package of a built boast, with its SHA-256 file and its build record beside
+it.
 
 The build is installed into a staging folder with `cmake --install` and written out as a .tar.gz
 or a .zip whose bytes depend on nothing but what was installed, the commit the sources are of,
 and one date. A .zip also gets README.txt, its reader's guide, made here from a template since
-it names the commit, which only the package knows. What an archiver (CPack among them) would
-otherwise take from the machine it runs on is fixed here: entries are in name order, not the
-order the file system lists them in; the owner is 0:0 with no names; folders and programs have
-mode 0755, other files 0644; and every time stamp is that one date. The date is
-SOURCE_DATE_EPOCH where it is set, else the time of the commit. The programs themselves carry no
-link time (cmake/Linking.cmake).
+it names the commit, which only the package knows. The texts named by --crlf get CR LF line
+ends, and no other byte of theirs changes. What an archiver (CPack among them) would otherwise
+take from the machine it runs on is fixed here: entries are in name order, not the order the
+file system lists them in; the owner is 0:0 with no names; folders and programs have mode 0755,
+other files 0644; and every time stamp is that one date. The date is SOURCE_DATE_EPOCH where it
+is set, else the time of the commit. The programs themselves carry no link time
+(cmake/Linking.cmake).
+
+Each program staged (each executable file) is read from its own file (program_file.py): one
+that needs libraries beyond those of every system of its kind, or that carries a symbol table
+where the build type strips it, is not packaged. Any failure leaves no package, and no earlier
+one of the same name either.
 
 The package names its commit as git's own archives do: the .tar.gz in a pax global header, as
 `git get-tar-commit-id` reads it, the .zip as its archive comment, as `unzip -z` shows it. The
@@ -17,9 +24,13 @@ commit is git's where the sources are a checkout of their own, or the one that `
 wrote into cmake/source_commit.txt (export-subst) where they were exported; sources that are
 neither carry no commit, and need SOURCE_DATE_EPOCH for their date.
 
+The build record (NAME.buildinfo) is plain text, one "Field: value" a line: the package, its
+SHA-256, its commit, its date, how boast was linked, and the versions of the compiler, CMake and
+Python that made it, so that whoever rebuilds it knows which tools give the same bytes.
+
 Each file is written under a temporary name and renamed into place, so that neither a package
-nor its SHA-256 file is ever seen half written. The SHA-256 file is in the form that
-`sha256sum -c` reads.
+nor its SHA-256 file nor its record is ever seen half written. The SHA-256 file is in the form
+that `sha256sum -c` reads.
 """
 
 import argparse
@@ -27,6 +38,7 @@ import calendar
 import gzip
 import hashlib
 import os
+import platform
 import re
 import stat
 import subprocess
@@ -35,6 +47,9 @@ import tarfile
 import tempfile
 import time
 import zipfile
+
+sys.dont_write_bytecode = True  # so that importing leaves no __pycache__ in the sources
+import program_file  # beside this file
 
 # A zip's times are MS-DOS dates, which begin in 1980.
 ZIP_EARLIEST = calendar.timegm((1980, 1, 1, 0, 0, 0))
@@ -150,18 +165,43 @@ def write_zip(out, entries, date, commit):
                     archive.writestr(info, content.read(), compresslevel=9)
 
 
+def check_programs(entries, config):
+    """Exits, saying why, where a staged program is not one that a package may hold."""
+    for entry in entries:
+        if entry.is_dir or entry.mode != 0o755:
+            continue
+        try:
+            problems = program_file.package_problems(program_file.read(entry.path), config)
+        except ValueError as error:
+            problems = [f"cannot be read for what it needs: {error}"]
+        if problems:
+            sys.exit(f"package: no package is made: {entry.name} {' and '.join(problems)}")
+
+
 def write_readme_txt(template, folder, replacements):
-    """README.txt from its template, with each @NAME@ replaced, in ASCII with CR LF line ends, so
-    that every Notepad shows it as it was written."""
-    with open(template, encoding="ascii") as source:
+    """README.txt from its template, in ASCII, with each @NAME@ replaced."""
+    with open(template, encoding="ascii", newline="") as source:
         text = source.read()
     for name, value in replacements.items():
         text = text.replace(f"@{name}@", value)
     left = re.search(r"@[A-Z]+@", text)
     if left:
         sys.exit(f"package: {template} has {left.group()}, which nothing fills in")
-    with open(os.path.join(folder, "README.txt"), "wb") as out:
-        out.write(text.replace("\n", "\r\n").encode("ascii"))
+    with open(os.path.join(folder, "README.txt"), "w", encoding="ascii", newline="") as out:
+        out.write(text)
+
+
+def give_crlf(folder, name):
+    """Ends each line of the text folder/name in CR LF, so that every Notepad shows it as it was
+    written, and changes no other byte."""
+    path = os.path.join(folder, name)
+    with open(path, "rb") as source:
+        text = source.read()
+    if b"\r" in text:
+        sys.exit(f"package: {name} has a CR already, where its sources should keep LF line ends "
+                 "(.gitattributes)")
+    with open(path, "wb") as out:
+        out.write(text.replace(b"\n", b"\r\n"))
 
 
 def write_into_place(path, write):
@@ -179,6 +219,30 @@ def write_into_place(path, write):
     except BaseException:
         os.unlink(temporary)
         raise
+
+
+def tool_version(command, fallback):
+    """The first line of what command --version says, or fallback where it says nothing."""
+    try:
+        said = subprocess.run([command, "--version"], capture_output=True, text=True,
+                              env={**os.environ, "LC_ALL": "C"}, check=True).stdout
+    except (OSError, subprocess.CalledProcessError):
+        said = ""
+    return said.splitlines()[0].strip() if said.strip() else fallback
+
+
+def build_record(archive, digest, commit, date, args):
+    fields = {
+        "Package": os.path.basename(archive),
+        "SHA256": digest,
+        "Commit": commit or "(none)",
+        "SOURCE_DATE_EPOCH": str(date),
+        "Linking": args.linking,
+        "Compiler": tool_version(args.compiler, args.compiler_id),
+        "CMake": tool_version(args.cmake, "(unknown)"),
+        "Python": platform.python_version(),
+    }
+    return "".join(f"{name}: {value}\n" for name, value in fields.items()).encode("utf-8")
 
 
 def sha256_of(path):
@@ -199,12 +263,22 @@ def main():
     parser.add_argument("--format", required=True, choices=("tar.gz", "zip"))
     parser.add_argument("--readme-txt", help="the template of the README.txt that a .zip holds")
     parser.add_argument("--version", help="the version that README.txt names")
+    parser.add_argument("--crlf", nargs="+", default=[], metavar="TEXT",
+                        help="texts, by their names in the package's top folder, to give CR LF")
+    parser.add_argument("--linking", required=True, help="how configure linked boast")
+    parser.add_argument("--compiler", required=True, help="the C++ compiler that built boast")
+    parser.add_argument("--compiler-id", required=True,
+                        help="its name and version, for one that has no --version")
     args = parser.parse_args()
     if (args.format == "zip") != bool(args.readme_txt and args.version):
         parser.error("--readme-txt and --version go with --format zip, and only with it")
 
-    commit, date, source = package_origin(args.source_dir)
     archive = os.path.join(args.build_dir, f"{args.name}.{args.format}")
+    record = os.path.join(args.build_dir, f"{args.name}.buildinfo")
+    for stale in (archive, archive + ".sha256", record):
+        if os.path.lexists(stale):
+            os.unlink(stale)
+    commit, date, source = package_origin(args.source_dir)
     with tempfile.TemporaryDirectory(dir=args.build_dir, prefix="package-") as stage:
         installed = subprocess.run([args.cmake, "--install", args.build_dir, "--config",
                                     args.config, "--prefix", os.path.join(stage, args.name)],
@@ -217,14 +291,20 @@ def main():
                 "PACKAGE": args.name,
                 "COMMIT": commit or "(none: these sources name no commit)",
             })
+        for text in args.crlf:
+            give_crlf(os.path.join(stage, args.name), text)
         entries = staged_entries(stage, args.name)
+        check_programs(entries, args.config)
         writer = write_tar_gz if args.format == "tar.gz" else write_zip
         write_into_place(archive, lambda out: writer(out, entries, date, commit))
-    checksum = f"{sha256_of(archive)}  {os.path.basename(archive)}\n".encode("ascii")
+    digest = sha256_of(archive)
+    checksum = f"{digest}  {os.path.basename(archive)}\n".encode("ascii")
     write_into_place(archive + ".sha256", lambda out: out.write(checksum))
+    built = build_record(archive, digest, commit, date, args)
+    write_into_place(record, lambda out: out.write(built))
     when = time.strftime("%Y-%m-%d %H:%M:%S UTC", time.gmtime(date))
-    print(f"package: {archive} and its .sha256, of commit {commit or '(none)'}, dated {when} "
-          f"from {source}")
+    print(f"package: {archive}, its .sha256 and {os.path.basename(record)}, of commit "
+          f"{commit or '(none)'}, dated {when} from {source}")
 
 
 if __name__ == "__main__":
