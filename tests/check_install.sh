@@ -6,8 +6,8 @@
 set -euo pipefail
 
 cmake=$1 build=$2 config=$3 source=$4 program=$5
-# shellcheck source=common.sh
-source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+# shellcheck source=shell_test.sh
+source "$(dirname "${BASH_SOURCE[0]}")/shell_test.sh"
 
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT

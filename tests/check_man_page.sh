@@ -7,8 +7,8 @@
 set -euo pipefail
 
 page=$1 version=$2 mandoc=${3:-} man=${4:-}
-# shellcheck source=common.sh
-source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+# shellcheck source=shell_test.sh
+source "$(dirname "${BASH_SOURCE[0]}")/shell_test.sh"
 
 [[ -n $mandoc ]] || skip_or_fail "no mandoc (Debian package mandoc) to lint the man page with"
 [[ -n $man ]] || skip_or_fail "no man (Debian package man-db) to render the man page with"

@@ -8,8 +8,8 @@ set -euo pipefail
 
 exe=${1:-}
 python=${2:-}
-# shellcheck source=common.sh
-source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+# shellcheck source=shell_test.sh
+source "$(dirname "${BASH_SOURCE[0]}")/shell_test.sh"
 
 need_windows_program "$exe"
 [[ -n $python ]] || skip_or_fail "no Python 3 to read boast.exe with"

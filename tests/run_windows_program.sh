@@ -16,8 +16,8 @@ exe=${1:-}
 wine=${2:-}
 wineserver=${3:-}
 prefix=$(realpath -m "${4:?the Wine prefix to use}") # Wine takes only an absolute path
-# shellcheck source=common.sh
-source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+# shellcheck source=shell_test.sh
+source "$(dirname "${BASH_SOURCE[0]}")/shell_test.sh"
 
 need_windows_program "$exe"
 [[ -n $wine ]] ||

@@ -1,0 +1,24 @@
+# shellcheck shell=bash
+# Reads the commands that the documents give their readers, so that the checks run them as written.
+# Sourced by the tests and by CI.
+set -euo pipefail
+
+# The command of the Markdown document $2 (README.md by default, from the sources' root) whose
+# fence is marked with the name $1 after its language, as in "```sh test", its lines joined
+# where they end in a backslash. Fails where no fence, or more than one, has that name.
+documented_command() {
+    local name=$1 document
+    document="$(dirname "${BASH_SOURCE[0]}")/../${2:-README.md}"
+    awk -v name="$name" -v document="$document" '
+        $0 ~ /^```/ && block {block = 0; next}
+        $0 ~ /^```[a-z]+ / && $2 == name {block = 1; found++; next}
+        block {command = command (sub(/\\$/, "") ? $0 : $0 "\n")}
+        END {
+            if (found != 1) {
+                printf "%s has %d commands marked \"%s\", not one\n", document, found, name \
+                    > "/dev/stderr"
+                exit 1
+            }
+            printf "%s", command
+        }' "$document"
+}
