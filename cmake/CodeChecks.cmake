@@ -22,17 +22,35 @@ if(BOAST_ANALYSE)
       --inline-suppr --error-exitcode=1 --suppress=missingIncludeSystem --quiet)
 endif()
 
+# The C++ sources are the ones that git tracks, so that none is left out by a list kept here.
+# Sources that are not a git checkout of their own have nothing to hold them to, and no target.
 find_program(BOAST_CLANG_FORMAT NAMES clang-format ${boast_clang_format_names})
-if(BOAST_CLANG_FORMAT)
-  file(GLOB BOAST_FORMATTED_SOURCES CONFIGURE_DEPENDS
-    "${PROJECT_SOURCE_DIR}/*.cpp" "${PROJECT_SOURCE_DIR}/*.h"
-    "${PROJECT_SOURCE_DIR}/tests/*.cpp" "${PROJECT_SOURCE_DIR}/tests/*.h")
+find_package(Git QUIET)
+set(tracked_sources "")
+if(BOAST_CLANG_FORMAT AND Git_FOUND)
+  execute_process(COMMAND "${GIT_EXECUTABLE}" rev-parse --show-toplevel --absolute-git-dir
+                  WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
+                  OUTPUT_VARIABLE checkout OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  string(REPLACE "\n" ";" checkout "${checkout}")
+  list(GET checkout 0 top) # an empty list gives "NOTFOUND"
+  if(top STREQUAL PROJECT_SOURCE_DIR)
+    execute_process(COMMAND "${GIT_EXECUTABLE}" ls-files -- "*.cpp" "*.h"
+                    WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
+                    OUTPUT_VARIABLE tracked_sources OUTPUT_STRIP_TRAILING_WHITESPACE)
+    string(REPLACE "\n" ";" tracked_sources "${tracked_sources}")
+    list(TRANSFORM tracked_sources PREPEND "${PROJECT_SOURCE_DIR}/")
+    # git's index changes as files are added or removed: configure again then.
+    list(GET checkout 1 git_dir)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${git_dir}/index")
+  endif()
+endif()
+if(tracked_sources)
   add_custom_target(format-check
-    COMMAND "${BOAST_CLANG_FORMAT}" --dry-run --Werror ${BOAST_FORMATTED_SOURCES}
+    COMMAND "${BOAST_CLANG_FORMAT}" --dry-run --Werror ${tracked_sources}
     COMMENT "Checking the format of the sources"
     VERBATIM)
   add_custom_target(format
-    COMMAND "${BOAST_CLANG_FORMAT}" -i ${BOAST_FORMATTED_SOURCES}
+    COMMAND "${BOAST_CLANG_FORMAT}" -i ${tracked_sources}
     COMMENT "Formatting the sources"
     VERBATIM)
 endif()
