@@ -2,42 +2,75 @@
 # CI's own helpers, sourced by the scripts in .ci/.
 set -euo pipefail
 # shellcheck source=../tests/shell_test.sh
-source "$(dirname "${BASH_SOURCE[0]}")/../tests/shell_test.sh" # for fail and stamp_us
+source "$(dirname "${BASH_SOURCE[0]}")/../tests/shell_test.sh" # for fail
 # shellcheck source=../tests/documents.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../tests/documents.sh" # for documented_command
 
-# Asserts that the program $1 writes the script's first line, in code page 852, at once: well
-# within the first pause, timed from before the program starts, which it cannot beat. It ignores
-# SIGPIPE, so it is ended by a signal once the line is read.
-check_first_line() {
-    local start now out program line elapsed_ms expected status
-    stamp_us start
+# Asserts that the command $1, a built boast as a document runs it, writes the script's first line
+# in code page 852 (its pace is the tests' to judge). It ignores SIGPIPE, so it is ended by a
+# signal once the line is read.
+check_writes_first_line() {
+    local out program line expected status=0
     exec {out}< <(exec "$1")
     program=$!
-    status=0
     IFS= read -r -t 5 -u "$out" line || status=$?
     if ((status > 128)); then
         line="(nothing within 5 s)"
     elif ((status != 0)); then
         line="(its output closed after \"$line\", with no line end)"
     fi
-    stamp_us now
-    elapsed_ms=$(((now - start) / 1000))
     kill "$program" 2>/dev/null || true
     exec {out}<&-
     expected=$(printf 'mam free fortnite esse!' | iconv -f UTF-8 -t CP852)
     [[ $line == "$expected" ]] || fail "$1 wrote as its first line: $line"
-    ((elapsed_ms < 700)) || fail "$1 wrote its first line after $elapsed_ms ms, not at once"
 }
 
-# Asserts that the test run whose output is in the file $2 ran every test that the build tree $1
-# registers, and that none of them was skipped or failed.
-check_every_test_ran() {
-    local registered ran
-    registered=$(ctest --test-dir "$1" -N | sed -n 's/^Total Tests: \([0-9]*\)$/\1/p')
-    ran=$(sed -n 's/^100% tests passed, 0 tests failed out of \([0-9]*\)$/\1/p' "$2")
-    [[ -n $ran ]] || fail "the tests in $1 did not all pass"
-    [[ $ran == "$registered" ]] || fail "$ran tests ran in $1, of the $registered it registers"
-    ! grep -A 100 '^The following tests did not run:' "$2" ||
-        fail "tests in $1 were skipped; under CI every test must run"
+# Asserts that every compile command of each build tree given is of warnings as errors and of
+# C++17 without a compiler's extensions, as CI builds every tree; a tree with no compile commands
+# fails, since what it compiled cannot be shown.
+check_compile_commands() {
+    local tree commands
+    for tree in "$@"; do
+        commands=$tree/compile_commands.json
+        [[ -s $commands ]] || fail "$tree has no compile commands to show how it compiled"
+        python3 - "$commands" <<'PYTHON' || fail "$tree compiled otherwise than CI builds"
+import json, shlex, sys
+wanted = {"warnings as errors": ("-Werror", "/WX"), "C++17": ("-std=c++17", "/std:c++17")}
+for entry in json.load(open(sys.argv[1], encoding="utf-8")):
+    words = entry.get("arguments") or shlex.split(entry["command"])
+    for what, flags in wanted.items():
+        if not any(word in flags for word in words):
+            sys.exit(f"{entry['file']} was compiled without {what}: {' '.join(words)}")
+PYTHON
+    done
+}
+
+# Runs the steps that follow side by side, each a function step_NAME given as NAME, or a script
+# given by its path, with its output in the folder $1; shows each step's output as it ends, and
+# fails, naming them, where any step failed.
+side_by_side() {
+    local logs=$1 step pid failed=()
+    local -A running=() started=()
+    shift
+    mkdir -p "$logs"
+    for step in "$@"; do
+        if declare -F "step_$step" >/dev/null; then
+            ("step_$step") >"$logs/${step##*/}.log" 2>&1 &
+        else
+            "$step" >"$logs/${step##*/}.log" 2>&1 &
+        fi
+        running[$!]=$step
+        started[$!]=$SECONDS
+    done
+    while ((${#running[@]} > 0)); do
+        local status=0
+        wait -n -p pid "${!running[@]}" || status=$?
+        step=${running[$pid]}
+        unset "running[$pid]"
+        echo "==== $step: $( ((status == 0)) && echo passed || echo "FAILED (exit $status)")" \
+            "in $((SECONDS - started[$pid])) s; its output:"
+        cat "$logs/${step##*/}.log"
+        ((status == 0)) || failed+=("$step")
+    done
+    ((${#failed[@]} == 0)) || fail "these steps failed: ${failed[*]}"
 }

@@ -13,8 +13,6 @@ without one). They run side by side for the same number of lines, and one table 
   line 2 to the last line, read from /proc/PID/schedstat while they run; for the shell loop,
   whose time is mostly its children's (sleep), the difference between its whole run and the
   median of three runs of 2 lines.
-- System calls per line in steady state, counted by strace -f between the writes of line 2 and
-  the last line (n/a without strace).
 - Time to first byte: from the start of a process to the first byte on a pipe, the median of a
   number of starts, with /bin/echo beside them as the cost of merely starting a process.
 - Peak resident memory: the largest VmHWM among the processes of each, sampled every 20 ms.
@@ -24,7 +22,8 @@ without one). They run side by side for the same number of lines, and one table 
 
 with the shell loop's ratio to boast and boast's to the floor, where a ratio means something.
 Then it judges boast against its targets (see judge). Run it on an otherwise idle machine: every
-figure but the system-call count moves with the load.
+figure moves with the load. How many system calls a line takes is no figure here: the tests hold
+it to one write and one pause.
 
 Exits 0 when no target is missed (one not measured here shows as n/a and is not judged), 3 when
 one is missed, 2 on a usage error, and 1 when it could not measure (a subject that stopped, say).
@@ -34,7 +33,6 @@ import argparse
 import dataclasses
 import datetime
 import os
-import re
 import shutil
 import signal
 import statistics
@@ -88,17 +86,7 @@ class Run:
         if self.watch_memory:
             watcher.start()
         with os.fdopen(read_end, "rb", buffering=0) as out:
-            pending = b""
-            while len(self.times) < self.lines:
-                chunk = out.read(4096)
-                if not chunk:
-                    break
-                pending += chunk
-                while b"\n" in pending and len(self.times) < self.lines:
-                    pending = pending.split(b"\n", 1)[1]
-                    self.times.append(time.monotonic())
-                    if len(self.times) in (2, self.lines):
-                        self.on_cpu_ns[len(self.times)] = on_cpu_ns(pid)
+            self._time_lines(out, pid)
             done.set()
             if self.watch_memory:
                 watcher.join()
@@ -106,6 +94,21 @@ class Run:
             _, _, usage = os.wait4(pid, 0)
         # The usage of a reaped process includes that of every child it reaped in turn.
         self.cpu_seconds = usage.ru_utime + usage.ru_stime
+
+    def _time_lines(self, out, pid):
+        """Notes the time at which each line is complete, and the process's own processor time
+        as line 2 and the last come, until the last has come or the output ends."""
+        pending = b""
+        while len(self.times) < self.lines:
+            chunk = out.read(4096)
+            if not chunk:
+                return
+            pending += chunk
+            while b"\n" in pending and len(self.times) < self.lines:
+                pending = pending.split(b"\n", 1)[1]
+                self.times.append(time.monotonic())
+                if len(self.times) in (2, self.lines):
+                    self.on_cpu_ns[len(self.times)] = on_cpu_ns(pid)
 
     def _watch_memory(self, session, done):
         """Samples the peak resident memory (VmHWM) of every process in the subject's session.
@@ -156,34 +159,6 @@ def run_side_by_side(runs):
     for run in runs:
         if len(run.times) < run.lines:
             sys.exit(f"bench: {run.argv[0]} stopped after {len(run.times)} lines")
-
-
-CALL = re.compile(r"^\d+\s+[a-z_0-9]+\(")
-LINE_WRITE = re.compile(r"^\d+\s+write\(1, ")
-
-
-def system_calls_per_line(trace_path, lines):
-    """Calls between the write of line 2 and that of the last line, per line: the start-up
-    before line 2 is left out, so what remains is the steady cost of a line."""
-    calls = 0
-    writes = 0
-    with open(trace_path, encoding="utf-8", errors="replace") as trace:
-        for entry in trace:
-            if not CALL.match(entry):  # resumed halves, signals and exits are not new calls
-                continue
-            if writes >= 2:
-                calls += 1
-            if LINE_WRITE.match(entry):
-                writes += 1
-                if writes == lines:
-                    break
-    if writes < lines:
-        return None
-    return calls / (lines - 2)
-
-
-def traced(argv, trace_path, strace):
-    return [strace, "-f", "-qq", "-s", "0", "-o", trace_path, "--"] + argv
 
 
 def first_byte_ms(argv):
@@ -245,13 +220,11 @@ def build_floor(work):
 class Figures:
     """What was measured, unjudged. Each list holds the figure of boast, of the shell loop and
     of the bare C loop, in that order, with None for one not measured here (the C loop without a
-    C compiler, system calls without strace, a process's own processor time where Linux does not
-    give it)."""
+    C compiler, a process's own processor time where Linux does not give it)."""
     lines: int
     starts: int
     cpu_ms: list
     steady_cpu_ms: list
-    calls_per_line: list
     first_byte_ms: list
     echo_first_byte_ms: float  # /bin/echo's, the cost of merely starting a process
     peak_rss_mib: list
@@ -290,25 +263,11 @@ def run_plain(subjects, lines):
     return runs, shell_steady_ms
 
 
-def count_system_calls(subjects, lines):
-    strace = shutil.which("strace")
-    if not strace:
-        return [None] * len(subjects)
-    print("...and again under strace...", file=sys.stderr)
-    with tempfile.TemporaryDirectory() as work:
-        argvs = available(subjects)
-        paths = [os.path.join(work, str(i)) for i in range(len(argvs))]
-        run_side_by_side([Run(traced(argv, path, strace), lines)
-                          for argv, path in zip(argvs, paths)])
-        return by_subject(subjects, [system_calls_per_line(path, lines) for path in paths])
-
-
 def measure(program, lines, starts):
     with tempfile.TemporaryDirectory() as work:
         subjects = [[os.path.abspath(program)], ["/bin/sh", "-c", SHELL_LOOP], build_floor(work)]
         echo = ["/bin/echo", "mam free fortnite esse!"]
         runs, shell_steady_ms = run_plain(subjects, lines)
-        calls_per_line = count_system_calls(subjects, lines)
         print(f"...and {starts} starts of each for the first byte.", file=sys.stderr)
         def median_first_byte_ms(argv):
             return statistics.median(first_byte_ms(argv) for _ in range(starts))
@@ -321,7 +280,6 @@ def measure(program, lines, starts):
         cpu_ms=[run.cpu_seconds * 1000 / lines if run else None for run in runs],
         steady_cpu_ms=[steady_on_cpu_ms(boast), shell_steady_ms,
                        steady_on_cpu_ms(floor) if floor else None],
-        calls_per_line=calls_per_line,
         first_byte_ms=first_byte,
         echo_first_byte_ms=echo_first_byte,
         peak_rss_mib=[run.max_rss_kib / 1024 if run else None for run in runs],
@@ -345,7 +303,6 @@ def table_rows(figures):
     rows = [
         ("CPU time per line (user + system)", figures.cpu_ms, "{:.3f} ms", None, True),
         ("CPU time per line, steady state", figures.steady_cpu_ms, "{:.3f} ms", None, True),
-        ("system calls per line, steady state", figures.calls_per_line, "{:g}", None, True),
         (f"time to first byte, median of {figures.starts}", figures.first_byte_ms,
          "{:.2f} ms", figures.echo_first_byte_ms, True),
         ("peak resident memory, largest process", figures.peak_rss_mib, "{:.1f} MiB", None,
@@ -379,12 +336,10 @@ def print_table(figures):
 
 def judge(figures):
     """Each target with True (met), False (missed) or None (not measured here)."""
-    steady, boast_calls = figures.steady_cpu_ms, figures.calls_per_line[0]
+    steady = figures.steady_cpu_ms
     return [
         ("CPU time per line in steady state at least 20 times below the shell loop's",
          steady[0] * 20 <= steady[1] if steady[0] is not None else None),
-        ("exactly 2 system calls per line (one write, one pause)",
-         boast_calls == 2 if boast_calls is not None else None),
         ("mean gap deviation under 1 ms", figures.pacing[0][0] < 1),
         ("time to first byte within 2 times /bin/echo's",
          figures.first_byte_ms[0] <= 2 * figures.echo_first_byte_ms),
