@@ -57,7 +57,6 @@ record() {
     [[ ! -s $work/err ]] || fail "$recording wrote to stderr: $(cat "$work/err")"
 }
 
-
 # ---- facts
 
 # The table: the documents that state a fact, what it is, the name of the program's own value
@@ -334,7 +333,7 @@ check_facts() {
     for document in "${!unread[@]}"; do
         while IFS= read -r match; do
             fault "$document states \"$match\", which no row of this test reads"
-        done < <(LC_ALL=C.UTF-8 grep -oE "$unread_fact" <<<"${unread[$document]}" || true)
+        done < <(LC_ALL=C.UTF-8 grep -oiE "$unread_fact" <<<"${unread[$document]}" || true)
     done
     ((${#faults[@]} == 0)) || fail "$(printf '%s\n' "${faults[@]}")"
 }
@@ -390,12 +389,12 @@ shows_the_texts() {
     BOAST_TEST_PAUSE_LOG=$work/pauses BOAST_TEST_PAUSE_LIMIT=$lines_recorded \
         run_as_written "$1" "$2" "$work/recorded" "$recording" >"$work/shown" 2>"$work/errors" ||
         fail "$1 exited $?: $(cat "$work/errors")"
-    [[ ! -s $work/errors ]] || fail "$1 wrote to stderr: $(cat "$work/errors")"
     expected_in_utf8 "$lines_recorded" >"$work/expected"
     line=$(cmp "$work/expected" "$work/shown" 2>&1 | sed -n 's/.* line \([0-9]*\)$/\1/p' || true)
-    cmp -s "$work/expected" "$work/shown" ||
-        fail "$1 showed, from line ${line:-?} on:"$'\n'"$(sed -n "${line:-1},+2p" "$work/shown")" \
-            $'\n'"rather than:"$'\n'"$(sed -n "${line:-1},+2p" "$work/expected")"
+    cmp -s "$work/expected" "$work/shown" || fail "$1 showed, from line ${line:-?} on:"$'\n'"$(
+        sed -n "${line:-1},+2p" "$work/shown")"$'\n'"rather than:"$'\n'"$(
+        sed -n "${line:-1},+2p" "$work/expected")"
+    [[ ! -s $work/errors ]] || fail "$1 wrote to stderr: $(head -n 3 "$work/errors")"
     echo "$1 shows the script's $lines_recorded lines in UTF-8: $2"
 }
 
