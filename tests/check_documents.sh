@@ -31,8 +31,10 @@ source "$here/documents.sh"
 export LC_ALL=C
 work=$(mktemp -d)
 live_pid=$work/live.pid
+# Ends the real program that a command started, if it still runs, once.
 stop_live_program() {
     [[ ! -s $live_pid ]] || kill "$(cat "$live_pid")" 2>/dev/null || true
+    rm -f "$live_pid"
 }
 trap 'stop_live_program; rm -rf "$work"' EXIT
 lines_recorded=130 # past line 122 by a margin, so that the last stage is seen to repeat
