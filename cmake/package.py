@@ -1,32 +1,40 @@
 #!/usr/bin/env python3
-"""Makes the release package of a built boast, with its SHA-256 file and its build record beside
-it.
+"""Makes the release packages of boast, each with its SHA-256 file and its build record beside
+it: `program`, the package of a built boast; `source`, the package of its sources.
 
 The build is installed into a staging folder with `cmake --install` and written out as a .tar.gz
 or a .zip whose bytes depend on nothing but what was installed, the commit the sources are of,
-and one date. A .zip also gets README.txt, its reader's guide, made here from a template since
-it names the commit, which only the package knows. The texts named by --crlf get CR LF line
-ends, and no other byte of theirs changes. What an archiver (CPack among them) would otherwise
-take from the machine it runs on is fixed here: entries are in name order, not the order the
-file system lists them in; the owner is 0:0 with no names; folders and programs have mode 0755,
-other files 0644; and every time stamp is that one date. The date is SOURCE_DATE_EPOCH where it
-is set, else the time of the commit. The programs themselves carry no link time
-(cmake/Linking.cmake).
+and one date. Each gets its reader's text at its top (README in the .tar.gz, README.txt in the
+.zip), made here from a template since it names the commit, which only the package knows. The
+texts named by --crlf get CR LF line ends, and no other byte of theirs changes. What an archiver
+(CPack among them) would otherwise take from the machine it runs on is fixed here: entries are
+in name order, not the order the file system lists them in; the owner is 0:0 with no names;
+folders and programs have mode 0755, other files 0644; and every time stamp is that one date.
+The date is SOURCE_DATE_EPOCH where it is set, else the time of the commit. The programs
+themselves carry no link time (cmake/Linking.cmake).
 
-Each program staged (each executable file) is read from its own file (program_file.py): one
-that needs libraries beyond those of every system of its kind, or that carries a symbol table
-where the build type strips it, is not packaged. Any failure leaves no package, and no earlier
-one of the same name either.
+Each program staged (each executable file) is read with the toolchain's readelf (ELF) or objdump
+(PE), which no Python module replaces: one that needs libraries beyond those of every system of
+its kind, that is not what configure's way of linking claims (--program-form), or that carries
+a symbol table where the build type strips it, is not packaged. This is the one check of
+"standalone". Any failure leaves no package, and no earlier one of the same name either.
 
 The package names its commit as git's own archives do: the .tar.gz in a pax global header, as
 `git get-tar-commit-id` reads it, the .zip as its archive comment, as `unzip -z` shows it. The
-commit is git's where the sources are a checkout of their own, or the one that `git archive`
-wrote into cmake/source_commit.txt (export-subst) where they were exported; sources that are
-neither carry no commit, and need SOURCE_DATE_EPOCH for their date.
+commit is git's where the sources are a checkout of their own (a .git at their top), or the one
+that `git archive` wrote into cmake/source_commit.txt (export-subst) where they were exported;
+sources that are neither carry no commit, and need SOURCE_DATE_EPOCH for their date. Where git
+refuses a checkout, its own words are shown and no package is made.
+
+The source package is `git archive` of the checkout's commit (with git's defaults for line ends
+and modes, whatever the user's configuration), which dates every file by the commit and names
+it, gzip-compressed here with no file name and no time in the gzip header.
 
 The build record (NAME.buildinfo) is plain text, one "Field: value" a line: the package, its
-SHA-256, its commit, its date, how boast was linked, and the versions of the compiler, CMake and
-Python that made it, so that whoever rebuilds it knows which tools give the same bytes.
+SHA-256, its commit, its date, how boast was linked, the versions of the compiler, CMake, Python
+and git, and, as Debian's .buildinfo lists installed packages, the packages (by dpkg or rpm, with
+their versions) of the library files linked into the program, of the linker and of the zlib that
+compresses, so that whoever rebuilds it knows which tools give the same bytes.
 
 Each file is written under a temporary name and renamed into place, so that neither a package
 nor its SHA-256 file nor its record is ever seen half written. The SHA-256 file is in the form
