@@ -102,7 +102,8 @@ endfunction()
 
 # Sets, in the caller, what a way of linking gives: `way` (as configure says it), `form` (what
 # the package target must find: static-pie, c-library, pe-console; "" where nothing is
-# packaged), `linked_in` (the library files put into the program) and `missing`.
+# packaged) and `linked_in` (the library files put into the program, which the package's
+# record names by their packages).
 macro(boast_took way_text form_name)
   set(way "${way_text}")
   set(form "${form_name}")

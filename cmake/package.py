@@ -388,7 +388,8 @@ def program_record(args):
     return {
         "Linking": args.linking,
         "Compiler": tool_version(args.compiler, args.compiler_id),
-        "Linked-in": linked_in(args.compiler, args.linked_in) if args.linked_in else "(none)",
+        "Linked-in": (linked_in(args.compiler, args.linked_in) if args.linked_in
+                      else "(not known for this toolchain)"),
         "Linker": linker(args.compiler),
         "CMake": tool_version(args.cmake, "(unknown)"),
     }
