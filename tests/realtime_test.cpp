@@ -1,19 +1,29 @@
 // The real program against the clock: the first line at once, then one a second, no processor
-// time spent waiting, and an interrupt that ends it in the middle of a pause.
+// time spent waiting, nothing on standard error, and an interrupt that ends it in the middle of a
+// pause. The pace is checked here alone, for the native program and for boast.exe under Wine.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
 #include <ctime>
+#include <filesystem>
 #include <optional>
+#include <ostream>
+#include <regex>
+#include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <time.h> // NOLINT(modernize-deprecated-headers): POSIX clock_getcpuclockid
 
 #include "child_process.h"
 #include "expected_script.h"
+#include "found_tools.h"
+#include "test_folder.h"
 
 namespace boast_test {
 namespace {
@@ -44,55 +54,190 @@ constexpr std::chrono::milliseconds kPause{1000};
 constexpr std::chrono::milliseconds kLongestGap{1600};
 constexpr std::chrono::milliseconds kMostProcessorTimeInTwoPauses{50};
 constexpr std::chrono::milliseconds kLongestWaitForALine{3000};
+constexpr int kLines = 3;
 
-TEST(RealTime, FirstLineAtOnceThenOneASecondWithoutSpendingProcessorTime)
+enum class Build { Native, Wine };
+
+void PrintTo(Build build, std::ostream* out)
 {
-    const Clock::time_point start = Clock::now();
-    PipedProgram program(BOAST_PROGRAM);
-
-    const std::optional<std::string> first = program.next_line(kLongestWaitForALine);
-    const std::chrono::milliseconds first_at = since(start);
-    ASSERT_TRUE(first);
-    EXPECT_EQ(*first, expected_line(1));
-    EXPECT_LT(first_at, kFirstLineWithin) << "a pause came before the first line";
-
-    const std::chrono::microseconds cpu_before = cpu_time_of(program.child());
-    Clock::time_point previous = Clock::now();
-    for (int number = 2; number <= 3; ++number) {
-        const std::optional<std::string> line = program.next_line(kLongestWaitForALine);
-        const Clock::time_point read_at = Clock::now();
-        ASSERT_TRUE(line) << "line " << number;
-        EXPECT_EQ(*line, expected_line(number));
-        EXPECT_GE(read_at - start, (number - 1) * kPause) << "line " << number << " came early";
-        // A delay in reading the line before only shortens this gap.
-        EXPECT_LE(read_at - previous, kLongestGap) << "line " << number;
-        previous = read_at;
-    }
-    // A busy or polling wait would spend a large part of the two pauses.
-    EXPECT_LT(cpu_time_of(program.child()) - cpu_before, kMostProcessorTimeInTwoPauses);
+    *out << (build == Build::Native ? "Native" : "Wine");
 }
 
-class InterruptTest : public testing::TestWithParam<int> {};
+// How a build of the program is run, and what differs in what it must do.
+struct ProgramRun {
+    std::string program;
+    Launch launch;
+    std::string missing; // why it cannot be run here; empty where it can
+    // Native: the first line comes at once. Under Wine, whose start takes seconds, the lines are
+    // timed from the first one's arrival, which the test reads as it comes.
+    bool first_line_at_once = true;
+    std::chrono::milliseconds first_line_wait = kLongestWaitForALine;
+    std::string line_end = "\n"; // C runtime's text mode: CR LF on Windows
+    // What on standard error is not the program's: under Wine, Wine's own messages.
+    std::regex not_the_programs{"$^"};
+};
+
+#ifdef BOAST_WINDOWS_PROGRAM
+ProgramRun under_wine()
+{
+    ProgramRun run;
+    run.program = found::kWine;
+    run.launch.args = {BOAST_WINDOWS_PROGRAM};
+    for (const char* setting : found::kWineEnvironment) {
+        run.launch.extra_env.emplace_back(setting);
+    }
+    if (*found::kWine == '\0') {
+        run.missing = "Wine was not found by configure, whose summary says what to install";
+    } else if (std::string(BOAST_WINDOWS_PROGRAM).empty()) {
+        run.missing = "no MinGW-w64 C++ compiler was found by configure, so no boast.exe";
+    }
+    run.first_line_at_once = false;
+    run.first_line_wait = std::chrono::seconds(30);
+    run.line_end = "\r\n";
+    run.not_the_programs = std::regex(R"(^(wine|wine64|wineserver|wineboot|err|fixme)(:| )|)"
+                                      R"(^[0-9a-f]{4}:(err|warn|fixme|trace):)");
+    return run;
+}
+
+// Holds the Wine prefix's lock for as long as it lives, as every user of the prefix does.
+Fd wine_prefix_lock()
+{
+    Fd lock = open_fd(found::kWineLock, O_RDWR | O_CREAT);
+    if (flock(lock.get(), LOCK_EX) != 0) {
+        throw std::runtime_error(std::string("cannot lock ") + found::kWineLock);
+    }
+    for (const std::string& setting : under_wine().launch.extra_env) {
+        if (setting.rfind("TMPDIR=", 0) == 0) {
+            std::filesystem::create_directories(setting.substr(setting.find('=') + 1));
+        }
+    }
+    return lock;
+}
+#endif
+
+ProgramRun run_of(Build build)
+{
+#ifdef BOAST_WINDOWS_PROGRAM
+    if (build == Build::Wine) {
+        return under_wine();
+    }
+#endif
+    static_cast<void>(build);
+    ProgramRun run;
+    run.program = BOAST_PROGRAM;
+    return run;
+}
+
+// The lines of standard error that are not of the form `not_the_programs`.
+std::string programs_own(const std::string& errors, const std::regex& not_the_programs)
+{
+    std::string own;
+    for (const std::string& line : split_lines(errors)) {
+        if (!std::regex_search(line, not_the_programs)) {
+            own += line + '\n';
+        }
+    }
+    return own;
+}
+
+class RealTime : public testing::TestWithParam<Build> {};
+
+TEST_P(RealTime, FirstLineAtOnceThenOneASecondWithoutSpendingProcessorTime)
+{
+    ProgramRun run = run_of(GetParam());
+    if (!run.missing.empty()) {
+        GTEST_SKIP() << run.missing;
+    }
+#ifdef BOAST_WINDOWS_PROGRAM
+    const Fd lock = GetParam() == Build::Wine ? wine_prefix_lock() : Fd();
+#endif
+    const TempDir dir;
+    const Fd errors = open_fd(dir.file("stderr"), O_WRONLY | O_CREAT | O_TRUNC);
+    run.launch.stderr_fd = errors.get();
+    // What is left of each line end once the reader has taken its '\n'.
+    const std::string rest_of_line_end = run.line_end.substr(0, run.line_end.size() - 1);
+    {
+        const Clock::time_point start = Clock::now();
+        PipedProgram program(run.program, run.launch);
+
+        const std::optional<std::string> first = program.next_line(run.first_line_wait);
+        const Clock::time_point first_at = Clock::now();
+        ASSERT_TRUE(first) << "no first line within " << run.first_line_wait.count() << " ms";
+        EXPECT_EQ(*first, expected_line(1) + rest_of_line_end);
+        if (run.first_line_at_once) {
+            EXPECT_LT(first_at - start, kFirstLineWithin) << "a pause came before the first line";
+        }
+
+        const Clock::time_point timed_from = run.first_line_at_once ? start : first_at;
+        const std::chrono::microseconds cpu_before = cpu_time_of(program.child());
+        Clock::time_point previous = first_at;
+        for (int number = 2; number <= kLines; ++number) {
+            const std::optional<std::string> line = program.next_line(kLongestWaitForALine);
+            const Clock::time_point read_at = Clock::now();
+            ASSERT_TRUE(line) << "line " << number;
+            EXPECT_EQ(*line, expected_line(number) + rest_of_line_end);
+            EXPECT_GE(read_at - timed_from, (number - 1) * kPause)
+                << "line " << number << " came early";
+            // A delay in reading the line before only shortens this gap.
+            EXPECT_LE(read_at - previous, kLongestGap) << "line " << number;
+            previous = read_at;
+        }
+        // A busy or polling wait would spend a large part of the two pauses.
+        EXPECT_LT(cpu_time_of(program.child()) - cpu_before, kMostProcessorTimeInTwoPauses);
+    }
+    EXPECT_EQ(programs_own(read_file(dir.file("stderr")), run.not_the_programs), "");
+}
+
+// boast.exe is run where the build makes it, unless it was configured to leave it out.
+std::vector<Build> builds()
+{
+#ifdef BOAST_WINDOWS_PROGRAM
+    return {Build::Native, Build::Wine};
+#else
+    return {Build::Native};
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(, RealTime, testing::ValuesIn(builds()),
+                         [](const testing::TestParamInfo<Build>& build) {
+                             return build.param == Build::Native ? "Native" : "Wine";
+                         });
+
+struct Interrupt {
+    int signal_number;
+    const char* name;
+};
+
+void PrintTo(const Interrupt& interrupt, std::ostream* out)
+{
+    *out << interrupt.name;
+}
+
+class InterruptTest : public testing::TestWithParam<Interrupt> {};
 
 TEST_P(InterruptTest, EndsTheProgramInTheMiddleOfAPause)
 {
+    const int signal_number = GetParam().signal_number;
     PipedProgram program(BOAST_PROGRAM);
     ASSERT_TRUE(program.next_line(kLongestWaitForALine));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
 
     const Clock::time_point sent = Clock::now();
-    program.child().send(GetParam());
+    program.child().send(signal_number);
     const std::optional<int> status = program.child().wait_for(std::chrono::seconds(5));
     ASSERT_TRUE(status);
     // The pause had some 700 ms to go; ending only when it is over would take that long.
     EXPECT_LT(since(sent), std::chrono::milliseconds(400)) << "the pause was not cut short";
-    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == GetParam())
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == signal_number)
         << "wait status " << *status;
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, InterruptTest, testing::Values(SIGINT, SIGTERM),
-                         [](const testing::TestParamInfo<int>& signal) {
-                             return signal.param == SIGINT ? "SIGINT" : "SIGTERM";
+// Ctrl-C, and a polite end.
+INSTANTIATE_TEST_SUITE_P(Signals, InterruptTest,
+                         testing::Values(Interrupt{SIGINT, "SIGINT"},
+                                         Interrupt{SIGTERM, "SIGTERM"}),
+                         [](const testing::TestParamInfo<Interrupt>& interrupt) {
+                             return std::string(interrupt.param.name);
                          });
 
 } // namespace

@@ -16,9 +16,9 @@
 
 #include "child_process.h"
 #include "expected_script.h"
-#include "files.h"
 #include "recorded_run.h"
-#include "test_tools.h"
+#include "strace_log.h"
+#include "test_folder.h"
 
 namespace boast_test {
 namespace {
@@ -98,12 +98,12 @@ class UnwritableStdoutTest : public testing::TestWithParam<Unwritable> {};
 
 TEST_P(UnwritableStdoutTest, FirstFailedWriteIsTheLastWhileThePausesGoOn)
 {
+    if (const std::string missing = strace_missing(); !missing.empty()) {
+        GTEST_SKIP() << missing;
+    }
     TempDir dir;
     Launch launch;
-    launch.wrapper = strace_writes(dir.file("trace"));
-    if (launch.wrapper.empty()) {
-        return skip_or_fail("strace is not installed");
-    }
+    launch.wrapper = strace_launcher(dir.file("trace"));
     constexpr int kPauses = 5;
     const UnwritableStdout out(GetParam());
     launch.stdout_fd = out.fd;
