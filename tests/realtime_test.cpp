@@ -232,10 +232,10 @@ TEST_P(InterruptTest, EndsTheProgramInTheMiddleOfAPause)
         << "wait status " << *status;
 }
 
-// Ctrl-C, and a polite end.
+// Ctrl-C, a polite end, and a console or terminal that is closed.
 INSTANTIATE_TEST_SUITE_P(Signals, InterruptTest,
-                         testing::Values(Interrupt{SIGINT, "SIGINT"},
-                                         Interrupt{SIGTERM, "SIGTERM"}),
+                         testing::Values(Interrupt{SIGINT, "SIGINT"}, Interrupt{SIGTERM, "SIGTERM"},
+                                         Interrupt{SIGHUP, "SIGHUP"}),
                          [](const testing::TestParamInfo<Interrupt>& interrupt) {
                              return std::string(interrupt.param.name);
                          });
