@@ -71,13 +71,14 @@ endif()
 feature_summary(WHAT ENABLED_FEATURES DESCRIPTION "Test tools found:")
 get_property(missing GLOBAL PROPERTY boast_missing_test_tools)
 if(missing)
-  feature_summary(WHAT DISABLED_FEATURES VAR summary DESCRIPTION
-                  "Test tools missing (the tests named skip, and the test run names them again):")
   if(BOAST_REQUIRE_TEST_TOOLS)
+    feature_summary(WHAT DISABLED_FEATURES VAR summary DESCRIPTION "Test tools missing:")
     list(JOIN missing ", " missing)
     message(FATAL_ERROR "${summary}\nThe test tools are required (BOAST_REQUIRE_TEST_TOOLS), and "
                         "these are missing: ${missing}.")
   endif()
+  feature_summary(WHAT DISABLED_FEATURES VAR summary DESCRIPTION
+                  "Test tools missing (the tests named skip, and the test run names them again):")
   message(STATUS "${summary}")
 endif()
 

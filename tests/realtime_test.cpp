@@ -30,9 +30,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::chrono::milliseconds since(Clock::time_point start)
+// A time in microseconds, which GoogleTest prints as a number.
+template <typename Duration> long long us(Duration time)
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+    return std::chrono::duration_cast<std::chrono::microseconds>(time).count();
 }
 
 std::chrono::microseconds cpu_time_of(const Child& child)
@@ -68,9 +69,11 @@ struct ProgramRun {
     std::string program;
     Launch launch;
     std::string missing; // why it cannot be run here; empty where it can
-    // Native: the first line comes at once. Under Wine, whose start takes seconds, the lines are
-    // timed from the first one's arrival, which the test reads as it comes.
+    // Native: the first line comes at once, and the later ones are timed from the start. Under
+    // Wine, whose start takes seconds, they are timed from the first one's arrival, which a busy
+    // test may read late, so that the later ones seem early by as much: this much is allowed.
     bool first_line_at_once = true;
+    std::chrono::milliseconds reading_delay{0};
     std::chrono::milliseconds first_line_wait = kLongestWaitForALine;
     std::string line_end = "\n"; // C runtime's text mode: CR LF on Windows
     // What on standard error is not the program's: under Wine, Wine's own messages.
@@ -92,6 +95,7 @@ ProgramRun under_wine()
         run.missing = "no MinGW-w64 C++ compiler was found by configure, so no boast.exe";
     }
     run.first_line_at_once = false;
+    run.reading_delay = std::chrono::milliseconds(100);
     run.first_line_wait = std::chrono::seconds(30);
     run.line_end = "\r\n";
     run.not_the_programs = std::regex(R"(^(wine|wine64|wineserver|wineboot|err|fixme)(:| )|)"
@@ -165,7 +169,8 @@ TEST_P(RealTime, FirstLineAtOnceThenOneASecondWithoutSpendingProcessorTime)
         ASSERT_TRUE(first) << "no first line within " << run.first_line_wait.count() << " ms";
         EXPECT_EQ(*first, expected_line(1) + rest_of_line_end);
         if (run.first_line_at_once) {
-            EXPECT_LT(first_at - start, kFirstLineWithin) << "a pause came before the first line";
+            EXPECT_LT(us(first_at - start), us(kFirstLineWithin))
+                << "a pause came before the first line";
         }
 
         const Clock::time_point timed_from = run.first_line_at_once ? start : first_at;
@@ -176,14 +181,15 @@ TEST_P(RealTime, FirstLineAtOnceThenOneASecondWithoutSpendingProcessorTime)
             const Clock::time_point read_at = Clock::now();
             ASSERT_TRUE(line) << "line " << number;
             EXPECT_EQ(*line, expected_line(number) + rest_of_line_end);
-            EXPECT_GE(read_at - timed_from, (number - 1) * kPause)
+            EXPECT_GE(us(read_at - timed_from), us((number - 1) * kPause - run.reading_delay))
                 << "line " << number << " came early";
             // A delay in reading the line before only shortens this gap.
-            EXPECT_LE(read_at - previous, kLongestGap) << "line " << number;
+            EXPECT_LE(us(read_at - previous), us(kLongestGap)) << "line " << number;
             previous = read_at;
         }
         // A busy or polling wait would spend a large part of the two pauses.
-        EXPECT_LT(cpu_time_of(program.child()) - cpu_before, kMostProcessorTimeInTwoPauses);
+        EXPECT_LT(us(cpu_time_of(program.child()) - cpu_before), us(kMostProcessorTimeInTwoPauses))
+            << "microseconds of processor time in two pauses";
     }
     EXPECT_EQ(programs_own(read_file(dir.file("stderr")), run.not_the_programs), "");
 }
@@ -227,7 +233,8 @@ TEST_P(InterruptTest, EndsTheProgramInTheMiddleOfAPause)
     const std::optional<int> status = program.child().wait_for(std::chrono::seconds(5));
     ASSERT_TRUE(status);
     // The pause had some 700 ms to go; ending only when it is over would take that long.
-    EXPECT_LT(since(sent), std::chrono::milliseconds(400)) << "the pause was not cut short";
+    EXPECT_LT(us(Clock::now() - sent), us(std::chrono::milliseconds(400)))
+        << "the pause was not cut short";
     EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == signal_number)
         << "wait status " << *status;
 }
