@@ -38,7 +38,8 @@ boast_test_tool(BOAST_MAN NAME man FIND NAMES man
   FOR "to render the man page as a user reads it" SKIP "ManPage.LintsCleanAndRenders"
   INSTALL "Install man (Debian and Fedora: man-db).")
 
-set(wine_test "RealTime.FirstLineAtOnceThenOneASecondWithoutSpendingProcessorTime/Wine")
+set(wine_test "Programs/RealTime.FirstLineAtOnceThenOneASecondWithoutSpendingProcessorTime/\
+Wine")
 if(BOAST_CHECK_WINDOWS_PROGRAM)
   # The names that the toolchain file looks for; the cross-build is handed the one found.
   include(mingw-w64-names)
@@ -62,10 +63,13 @@ if(BOAST_CHECK_WINDOWS_PROGRAM)
   # own beside it, where Wine keeps its server's socket in a wine-XXXXXX folder that would
   # otherwise be left in the system's. No debug channels, and no offer to install Mono or Gecko,
   # which the program does not use.
+  # Wine takes only an absolute path.
+  cmake_path(ABSOLUTE_PATH BOAST_WINE_PREFIX BASE_DIRECTORY "${CMAKE_BINARY_DIR}"
+             OUTPUT_VARIABLE wine_prefix)
   set(boast_wine_environment
-    "WINEPREFIX=${BOAST_WINE_PREFIX}" "TMPDIR=${BOAST_WINE_PREFIX}.tmp"
+    "WINEPREFIX=${wine_prefix}" "TMPDIR=${wine_prefix}.tmp"
     "WINESERVER=${boast_wineserver}" WINEDEBUG=-all "WINEDLLOVERRIDES=mscoree,mshtml=")
-  set(boast_wine_lock "${BOAST_WINE_PREFIX}.lock")
+  set(boast_wine_lock "${wine_prefix}.lock")
 endif()
 
 feature_summary(WHAT ENABLED_FEATURES DESCRIPTION "Test tools found:")

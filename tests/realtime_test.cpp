@@ -3,6 +3,7 @@
 // pause. The pace is checked here alone, for the native program and for boast.exe under Wine.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <csignal>
 #include <ctime>
@@ -204,26 +205,33 @@ std::vector<Build> builds()
 #endif
 }
 
-INSTANTIATE_TEST_SUITE_P(, RealTime, testing::ValuesIn(builds()),
+INSTANTIATE_TEST_SUITE_P(Programs, RealTime, testing::ValuesIn(builds()),
                          [](const testing::TestParamInfo<Build>& build) {
                              return build.param == Build::Native ? "Native" : "Wine";
                          });
 
-struct Interrupt {
-    int signal_number;
-    const char* name;
-};
+// Ctrl-C, a polite end, and a console or terminal that is closed.
+constexpr std::array<int, 3> kInterrupts{SIGINT, SIGTERM, SIGHUP};
 
-void PrintTo(const Interrupt& interrupt, std::ostream* out)
+std::string name_of_signal(int signal_number)
 {
-    *out << interrupt.name;
+    switch (signal_number) {
+    case SIGINT:
+        return "SIGINT";
+    case SIGTERM:
+        return "SIGTERM";
+    case SIGHUP:
+        return "SIGHUP";
+    default:
+        return "signal" + std::to_string(signal_number);
+    }
 }
 
-class InterruptTest : public testing::TestWithParam<Interrupt> {};
+class InterruptTest : public testing::TestWithParam<int> {};
 
 TEST_P(InterruptTest, EndsTheProgramInTheMiddleOfAPause)
 {
-    const int signal_number = GetParam().signal_number;
+    const int signal_number = GetParam();
     PipedProgram program(BOAST_PROGRAM);
     ASSERT_TRUE(program.next_line(kLongestWaitForALine));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -239,12 +247,9 @@ TEST_P(InterruptTest, EndsTheProgramInTheMiddleOfAPause)
         << "wait status " << *status;
 }
 
-// Ctrl-C, a polite end, and a console or terminal that is closed.
-INSTANTIATE_TEST_SUITE_P(Signals, InterruptTest,
-                         testing::Values(Interrupt{SIGINT, "SIGINT"}, Interrupt{SIGTERM, "SIGTERM"},
-                                         Interrupt{SIGHUP, "SIGHUP"}),
-                         [](const testing::TestParamInfo<Interrupt>& interrupt) {
-                             return std::string(interrupt.param.name);
+INSTANTIATE_TEST_SUITE_P(Signals, InterruptTest, testing::ValuesIn(kInterrupts),
+                         [](const testing::TestParamInfo<int>& signal) {
+                             return name_of_signal(signal.param);
                          });
 
 } // namespace

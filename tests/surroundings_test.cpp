@@ -79,7 +79,7 @@ TEST_P(Surroundings, ArgumentsEnvironmentAndInputChangeNothing)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(, Surroundings, testing::ValuesIn(kOffered),
+INSTANTIATE_TEST_SUITE_P(Kinds, Surroundings, testing::ValuesIn(kOffered),
                          [](const testing::TestParamInfo<Offered>& offered) {
                              return std::string(offered.param.name);
                          });
