@@ -43,9 +43,12 @@ make)
     echo "The Wine prefix $WINEPREFIX is made, by $wine_version"
     ;;
 stop)
-    "$wineserver" -k 2>/dev/null || true # none may be running
-    "$wineserver" -w
-    rm -rf "$TMPDIR"
+    # Without the folder that holds its socket no server can run for the prefix.
+    if [[ -d $TMPDIR ]]; then
+        "$wineserver" -k 2>/dev/null || true # none may be running
+        "$wineserver" -w
+        rm -rf "$TMPDIR"
+    fi
     echo "No wineserver runs for $WINEPREFIX, and $TMPDIR is gone"
     ;;
 *) fail "no such action: $action" ;;
