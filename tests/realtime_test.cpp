@@ -145,6 +145,39 @@ std::string programs_own(const std::string& errors, const std::regex& not_the_pr
     return own;
 }
 
+// The lines of the program started at `start`, read as they come, against the clock.
+void check_pace(PipedProgram& program, const ProgramRun& run, Clock::time_point start)
+{
+    // What is left of each line end once the reader has taken its '\n'.
+    const std::string rest_of_line_end = run.line_end.substr(0, run.line_end.size() - 1);
+    const std::optional<std::string> first = program.next_line(run.first_line_wait);
+    const Clock::time_point first_at = Clock::now();
+    ASSERT_TRUE(first) << "no first line within " << run.first_line_wait.count() << " ms";
+    EXPECT_EQ(*first, expected_line(1) + rest_of_line_end);
+    if (run.first_line_at_once) {
+        EXPECT_LT(us(first_at - start), us(kFirstLineWithin))
+            << "a pause came before the first line";
+    }
+
+    const Clock::time_point timed_from = run.first_line_at_once ? start : first_at;
+    const std::chrono::microseconds cpu_before = cpu_time_of(program.child());
+    Clock::time_point previous = first_at;
+    for (int number = 2; number <= kLines; ++number) {
+        const std::optional<std::string> line = program.next_line(kLongestWaitForALine);
+        const Clock::time_point read_at = Clock::now();
+        ASSERT_TRUE(line) << "line " << number;
+        EXPECT_EQ(*line, expected_line(number) + rest_of_line_end);
+        EXPECT_GE(us(read_at - timed_from), us((number - 1) * kPause - run.reading_delay))
+            << "line " << number << " came early";
+        // A delay in reading the line before only shortens this gap.
+        EXPECT_LE(us(read_at - previous), us(kLongestGap)) << "line " << number;
+        previous = read_at;
+    }
+    // A busy or polling wait would spend a large part of the two pauses.
+    EXPECT_LT(us(cpu_time_of(program.child()) - cpu_before), us(kMostProcessorTimeInTwoPauses))
+        << "microseconds of processor time in two pauses";
+}
+
 class RealTime : public testing::TestWithParam<Build> {};
 
 TEST_P(RealTime, FirstLineAtOnceThenOneASecondWithoutSpendingProcessorTime)
@@ -159,38 +192,10 @@ TEST_P(RealTime, FirstLineAtOnceThenOneASecondWithoutSpendingProcessorTime)
     const TempDir dir;
     const Fd errors = open_fd(dir.file("stderr"), O_WRONLY | O_CREAT | O_TRUNC);
     run.launch.stderr_fd = errors.get();
-    // What is left of each line end once the reader has taken its '\n'.
-    const std::string rest_of_line_end = run.line_end.substr(0, run.line_end.size() - 1);
     {
         const Clock::time_point start = Clock::now();
         PipedProgram program(run.program, run.launch);
-
-        const std::optional<std::string> first = program.next_line(run.first_line_wait);
-        const Clock::time_point first_at = Clock::now();
-        ASSERT_TRUE(first) << "no first line within " << run.first_line_wait.count() << " ms";
-        EXPECT_EQ(*first, expected_line(1) + rest_of_line_end);
-        if (run.first_line_at_once) {
-            EXPECT_LT(us(first_at - start), us(kFirstLineWithin))
-                << "a pause came before the first line";
-        }
-
-        const Clock::time_point timed_from = run.first_line_at_once ? start : first_at;
-        const std::chrono::microseconds cpu_before = cpu_time_of(program.child());
-        Clock::time_point previous = first_at;
-        for (int number = 2; number <= kLines; ++number) {
-            const std::optional<std::string> line = program.next_line(kLongestWaitForALine);
-            const Clock::time_point read_at = Clock::now();
-            ASSERT_TRUE(line) << "line " << number;
-            EXPECT_EQ(*line, expected_line(number) + rest_of_line_end);
-            EXPECT_GE(us(read_at - timed_from), us((number - 1) * kPause - run.reading_delay))
-                << "line " << number << " came early";
-            // A delay in reading the line before only shortens this gap.
-            EXPECT_LE(us(read_at - previous), us(kLongestGap)) << "line " << number;
-            previous = read_at;
-        }
-        // A busy or polling wait would spend a large part of the two pauses.
-        EXPECT_LT(us(cpu_time_of(program.child()) - cpu_before), us(kMostProcessorTimeInTwoPauses))
-            << "microseconds of processor time in two pauses";
+        check_pace(program, run, start);
     }
     EXPECT_EQ(programs_own(read_file(dir.file("stderr")), run.not_the_programs), "");
 }
