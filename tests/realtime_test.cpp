@@ -53,10 +53,11 @@ std::chrono::microseconds cpu_time_of(const Child& child)
 // comes after n - 1 whole pauses, all of them after the test took the time of the start.
 constexpr std::chrono::milliseconds kFirstLineWithin{700}; // well before the first pause ends
 constexpr std::chrono::milliseconds kPause{1000};
+// Between two lines: a late reading of the one before shortens a gap, of this one lengthens it.
+constexpr std::chrono::milliseconds kShortestGap{800};
 constexpr std::chrono::milliseconds kLongestGap{1600};
-constexpr std::chrono::milliseconds kMostProcessorTimeInTwoPauses{50};
+constexpr std::chrono::milliseconds kMostProcessorTimeInAPause{25};
 constexpr std::chrono::milliseconds kLongestWaitForALine{3000};
-constexpr int kLines = 3;
 
 enum class Build { Native, Wine };
 
@@ -75,6 +76,7 @@ struct ProgramRun {
     // test may read late, so that the later ones seem early by as much: this much is allowed.
     bool first_line_at_once = true;
     std::chrono::milliseconds reading_delay{0};
+    int lines = 3;
     std::chrono::milliseconds first_line_wait = kLongestWaitForALine;
     std::string line_end = "\n"; // C runtime's text mode: CR LF on Windows
     // What on standard error is not the program's: under Wine, Wine's own messages.
@@ -97,6 +99,7 @@ ProgramRun under_wine()
     }
     run.first_line_at_once = false;
     run.reading_delay = std::chrono::milliseconds(100);
+    run.lines = 4; // one more, since no first line at once is seen
     run.first_line_wait = std::chrono::seconds(30);
     run.line_end = "\r\n";
     run.not_the_programs = std::regex(R"(^(wine|wine64|wineserver|wineboot|err|fixme)(:| )|)"
@@ -162,20 +165,21 @@ void check_pace(PipedProgram& program, const ProgramRun& run, Clock::time_point 
     const Clock::time_point timed_from = run.first_line_at_once ? start : first_at;
     const std::chrono::microseconds cpu_before = cpu_time_of(program.child());
     Clock::time_point previous = first_at;
-    for (int number = 2; number <= kLines; ++number) {
+    for (int number = 2; number <= run.lines; ++number) {
         const std::optional<std::string> line = program.next_line(kLongestWaitForALine);
         const Clock::time_point read_at = Clock::now();
         ASSERT_TRUE(line) << "line " << number;
         EXPECT_EQ(*line, expected_line(number) + rest_of_line_end);
         EXPECT_GE(us(read_at - timed_from), us((number - 1) * kPause - run.reading_delay))
             << "line " << number << " came early";
-        // A delay in reading the line before only shortens this gap.
+        EXPECT_GE(us(read_at - previous), us(kShortestGap)) << "line " << number;
         EXPECT_LE(us(read_at - previous), us(kLongestGap)) << "line " << number;
         previous = read_at;
     }
-    // A busy or polling wait would spend a large part of the two pauses.
-    EXPECT_LT(us(cpu_time_of(program.child()) - cpu_before), us(kMostProcessorTimeInTwoPauses))
-        << "microseconds of processor time in two pauses";
+    // A busy or polling wait would spend a large part of the pauses.
+    EXPECT_LT(us(cpu_time_of(program.child()) - cpu_before),
+              us((run.lines - 1) * kMostProcessorTimeInAPause))
+        << "microseconds of processor time in " << run.lines - 1 << " pauses";
 }
 
 class RealTime : public testing::TestWithParam<Build> {};
