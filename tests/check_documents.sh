@@ -25,7 +25,7 @@ source "$here/shell_test.sh"
 # shellcheck source=documents.sh
 source "$here/documents.sh"
 
-[[ -n $man ]] || skip_or_fail "no man (Debian package man-db) to read the man page with"
+[[ -n $man ]] || skip "no man (Debian package man-db) to read the man page with"
 # The program's bytes are code page 852: the shell, grep and sed take them byte for byte. The
 # documents are UTF-8, and are read in UTF-8.
 export LC_ALL=C

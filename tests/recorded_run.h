@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "child_process.h"
-#include "files.h"
+#include "test_folder.h"
 
 namespace boast_test {
 

@@ -12,7 +12,7 @@
 #include <sys/wait.h>
 
 #include "child_process.h"
-#include "files.h"
+#include "test_folder.h"
 
 namespace boast_test {
 namespace {

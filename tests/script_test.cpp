@@ -7,9 +7,9 @@
 
 #include "child_process.h"
 #include "expected_script.h"
-#include "files.h"
 #include "recorded_run.h"
-#include "test_tools.h"
+#include "strace_log.h"
+#include "test_folder.h"
 
 namespace boast_test {
 namespace {
@@ -55,10 +55,10 @@ TEST_F(Pauses, OneSecondFollowsEveryLineOnceItIsFlushed)
 
 TEST_F(Pauses, EachLineReachesTheSystemInOneWrite)
 {
-    launch().wrapper = strace_writes(dir().file("trace"));
-    if (launch().wrapper.empty()) {
-        return skip_or_fail("strace is not installed");
+    if (const std::string missing = strace_missing(); !missing.empty()) {
+        GTEST_SKIP() << missing;
     }
+    launch().wrapper = strace_launcher(dir().file("trace"));
     constexpr int kLines = 125;
     const RecordedRun run = record(kLines);
     ASSERT_TRUE(exited_cleanly(run));

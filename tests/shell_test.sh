@@ -1,13 +1,11 @@
 # shellcheck shell=bash
-# Sourced by the tests that are shell scripts. A tool that is missing skips
-# the test (exit 77, which CTest reports as skipped), except where the build requires the test
-# tools (BOAST_REQUIRE_TEST_TOOLS, which CTest puts in the environment of every script test; the
-# C++ tests get it as a compile definition).
-skip_or_fail() {
-    if [[ ${BOAST_REQUIRE_TEST_TOOLS:-0} == 1 ]]; then
-        echo "FAILED: $1 (the test tools are required: BOAST_REQUIRE_TEST_TOOLS)" >&2
-        exit 1
-    fi
+# Sourced by the tests that are shell scripts, and by CI's scripts.
+set -euo pipefail
+
+# For a test whose tool configure did not find: skips it (exit 77, which CTest reports as
+# skipped), with the reason, which the test run names again at its end. Where the test tools are
+# required, configure has stopped instead.
+skip() {
     echo "SKIPPED: $1"
     exit 77
 }
@@ -21,11 +19,4 @@ fail() {
 # six decimals, after the decimal sign of the locale, which is dropped.
 stamp_us() {
     printf -v "$1" '%s' "${EPOCHREALTIME//[!0-9]/}"
-}
-
-# The cross-built program, given as an empty path where there was no cross compiler to build it.
-need_windows_program() {
-    [[ -n $1 ]] ||
-        skip_or_fail "no MinGW-w64 cross compiler (x86_64-w64-mingw32-g++), so no boast.exe"
-    [[ -f $1 ]] || fail "$1 was not built"
 }

@@ -14,8 +14,8 @@
 
 #include "child_process.h"
 #include "expected_script.h"
-#include "files.h"
-#include "test_tools.h"
+#include "strace_log.h"
+#include "test_folder.h"
 
 namespace boast_test {
 namespace {
@@ -35,13 +35,13 @@ std::string write_of(long size, long result)
 // A traced line in the terms of the expected sequence: a write to stdout by its size and result,
 // a pause of one second that ran its course, or else strace's own text; marked with its thread
 // where that is not the thread that wrote the first line.
-std::string described(const TracedLine& line, long main_thread)
+std::string described(const TracedCall& line, long main_thread)
 {
     // nanosleep itself, or clock_nanosleep as C libraries make nanosleep of it.
     static const std::regex pause(R"(^(nanosleep\(|clock_nanosleep\(CLOCK_REALTIME, 0, ))"
                                   R"(\{tv_sec=1, tv_nsec=0\}, .*\)\s+= 0$)");
     std::string text = line.text;
-    if (const std::optional<WriteCall> call = write_to_stdout(line.text)) {
+    if (const std::optional<WriteCall>& call = line.write_to_stdout) {
         text = write_of(call->size, call->result);
     } else if (std::regex_search(line.text, pause)) {
         text = kPause;
@@ -54,12 +54,12 @@ std::string described(const TracedLine& line, long main_thread)
 
 TEST(SteadyState, EachLineIsOneWholeWriteAndOnePauseAndNoOtherCall)
 {
+    if (const std::string missing = strace_missing(); !missing.empty()) {
+        GTEST_SKIP() << missing;
+    }
     TempDir dir;
     Launch launch;
-    launch.wrapper = strace_all_calls(dir.file("trace"));
-    if (launch.wrapper.empty()) {
-        return skip_or_fail("strace is not installed");
-    }
+    launch.wrapper = strace_launcher(dir.file("trace"));
     launch.end_signal = SIGTERM; // so that strace ends the program, even when an assertion fails
     {
         PipedProgram program(BOAST_PROGRAM, launch);
@@ -73,16 +73,16 @@ TEST(SteadyState, EachLineIsOneWholeWriteAndOnePauseAndNoOtherCall)
     }
 
     // From the first write to stdout to the last one that strace saw completed.
-    const std::vector<TracedLine> trace = traced_lines(read_file(dir.file("trace")));
-    const auto is_write = [](const TracedLine& line) {
-        return write_to_stdout(line.text).has_value();
+    const std::vector<TracedCall> trace = traced_calls(read_file(dir.file("trace")));
+    const auto is_write = [](const TracedCall& line) {
+        return line.write_to_stdout.has_value();
     };
     const auto first = std::find_if(trace.begin(), trace.end(), is_write);
     ASSERT_NE(first, trace.end()) << "no write to stdout was traced";
     const auto end = std::find_if(trace.rbegin(), trace.rend(), is_write).base();
     std::vector<std::string> seen;
     std::transform(first, end, std::back_inserter(seen),
-                   [&](const TracedLine& line) { return described(line, first->thread); });
+                   [&](const TracedCall& line) { return described(line, first->thread); });
     const auto writes = std::count_if(first, end, is_write);
     ASSERT_GE(writes, kLines) << "the log lacks lines that the program wrote";
 

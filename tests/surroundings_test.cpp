@@ -2,6 +2,7 @@
 // nothing, and a standard output that cannot take a line neither stops it nor makes it noisy.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <csignal>
 #include <optional>
@@ -16,39 +17,72 @@
 
 #include "child_process.h"
 #include "expected_script.h"
-#include "files.h"
 #include "recorded_run.h"
-#include "test_tools.h"
+#include "strace_log.h"
+#include "test_folder.h"
 
 namespace boast_test {
 namespace {
 
-using Surroundings = RecordedToFileTest;
+// What a user might hand the program, each kind alone and all together.
+struct Offered {
+    const char* name;
+    bool arguments;
+    bool environment;
+    bool input;
+};
 
-TEST_F(Surroundings, ArgumentsEnvironmentAndInputChangeNothing)
+void PrintTo(const Offered& offered, std::ostream* out)
+{
+    *out << offered.name;
+}
+
+constexpr std::array<Offered, 4> kOffered{{
+    {"Arguments", true, false, false},
+    {"Environment", false, true, false},
+    {"Input", false, false, true},
+    {"All", true, true, true},
+}};
+
+class Surroundings : public RecordedToFileTest, public testing::WithParamInterface<Offered> {};
+
+TEST_P(Surroundings, ArgumentsEnvironmentAndInputChangeNothing)
 {
     constexpr int kLines = 125;
+    const Offered& offered = GetParam();
     Pipe input = make_pipe();
-    const std::string offered = "stop\n5\n\x03q\n";
-    ASSERT_EQ(write(input.write_end.get(), offered.data(), offered.size()),
-              static_cast<ssize_t>(offered.size()));
-
-    launch().args = {"--help", "-n", "5", "--version", "ż"};
-    launch().extra_env = {"LANG=pl_PL.UTF-8", "LC_ALL=pl_PL.UTF-8", "POSIXLY_CORRECT=1",
-                          "COLUMNS=10"};
-    launch().stdin_fd = input.read_end.get();
+    const std::string offered_input = "stop\n5\n\x03q\n";
+    if (offered.input) {
+        ASSERT_EQ(write(input.write_end.get(), offered_input.data(), offered_input.size()),
+                  static_cast<ssize_t>(offered_input.size()));
+        launch().stdin_fd = input.read_end.get();
+    }
+    if (offered.arguments) {
+        launch().args = {"--help", "-n", "5", "--version", "ż"};
+    }
+    if (offered.environment) {
+        launch().extra_env = {"LANG=pl_PL.UTF-8", "LC_ALL=pl_PL.UTF-8", "POSIXLY_CORRECT=1",
+                              "COLUMNS=10"};
+    }
     const RecordedRun run = record(kLines);
     ASSERT_TRUE(exited_cleanly(run));
 
     EXPECT_EQ(output(), expected_output(kLines));
     EXPECT_EQ(run.stderr_text, "");
 
-    // Standard input was never read: all that was offered is still in the pipe.
-    input.write_end.reset();
-    std::string left(offered.size() + 1, '\0');
-    const ssize_t got = read(input.read_end.get(), left.data(), left.size());
-    EXPECT_EQ(left.substr(0, got < 0 ? 0 : static_cast<std::size_t>(got)), offered);
+    if (offered.input) {
+        // Standard input was never read: all that was offered is still in the pipe.
+        input.write_end.reset();
+        std::string left(offered_input.size() + 1, '\0');
+        const ssize_t got = read(input.read_end.get(), left.data(), left.size());
+        EXPECT_EQ(left.substr(0, got < 0 ? 0 : static_cast<std::size_t>(got)), offered_input);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, Surroundings, testing::ValuesIn(kOffered),
+                         [](const testing::TestParamInfo<Offered>& offered) {
+                             return std::string(offered.param.name);
+                         });
 
 enum class Unwritable { Closed, Full, ReaderGone };
 
@@ -98,12 +132,12 @@ class UnwritableStdoutTest : public testing::TestWithParam<Unwritable> {};
 
 TEST_P(UnwritableStdoutTest, FirstFailedWriteIsTheLastWhileThePausesGoOn)
 {
+    if (const std::string missing = strace_missing(); !missing.empty()) {
+        GTEST_SKIP() << missing;
+    }
     TempDir dir;
     Launch launch;
-    launch.wrapper = strace_writes(dir.file("trace"));
-    if (launch.wrapper.empty()) {
-        return skip_or_fail("strace is not installed");
-    }
+    launch.wrapper = strace_launcher(dir.file("trace"));
     constexpr int kPauses = 5;
     const UnwritableStdout out(GetParam());
     launch.stdout_fd = out.fd;

@@ -1,5 +1,5 @@
-#ifndef BOAST_TESTS_FILES_H
-#define BOAST_TESTS_FILES_H
+#ifndef BOAST_TESTS_TEST_FOLDER_H
+#define BOAST_TESTS_TEST_FOLDER_H
 
 // The files of a test: a folder of its own, and reading what the program left in one.
 #include <string>

@@ -1,4 +1,4 @@
-#include "files.h"
+#include "test_folder.h"
 
 #include <cerrno>
 #include <cstdlib>
