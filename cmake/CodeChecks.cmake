@@ -32,7 +32,11 @@ if(BOAST_CLANG_FORMAT AND Git_FOUND)
                   WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
                   OUTPUT_VARIABLE checkout OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
   string(REPLACE "\n" ";" checkout "${checkout}")
-  list(GET checkout 0 top) # an empty list gives "NOTFOUND"
+  list(LENGTH checkout lines)
+  set(top "")
+  if(lines EQUAL 2)
+    list(GET checkout 0 top)
+  endif()
   if(top STREQUAL PROJECT_SOURCE_DIR)
     execute_process(COMMAND "${GIT_EXECUTABLE}" ls-files -- "*.cpp" "*.h"
                     WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
