@@ -117,10 +117,13 @@ function(boast_add_mutants table)
   endif()
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${table}")
   boast_read_mutants("${table}")
-  # The copies share this tree's Wine prefix where their project can be handed one.
+  # The copies share this tree's Wine prefix where their project can be handed one, and then
+  # take turns with it: the Wine tests of one copy stop the Wine server that the prefix has.
   if(NOT BOAST_WINE_PREFIX)
     set(BOAST_WINE_PREFIX "${CMAKE_CURRENT_BINARY_DIR}/wine-prefix")
   endif()
+  file(READ "${CMAKE_CURRENT_SOURCE_DIR}/CMakeLists.txt" tests_project)
+  string(FIND "${tests_project}" "BOAST_WINE_PREFIX" shared_prefix)
   foreach(name None ${boast_mutants})
     # A Linux row builds with two jobs and runs its suite, which mostly waits, with four. A
     # Windows row also cross-builds boast.exe, and makes its Wine prefix: the longest rows,
@@ -140,6 +143,9 @@ function(boast_add_mutants table)
               "-DJOBS=${processors}" -P "${CMAKE_CURRENT_FUNCTION_LIST_FILE}")
     set_tests_properties(Mutant.${name} PROPERTIES
       LABELS mutant PROCESSORS ${processors} COST ${cost} TIMEOUT 900)
+    if(cost EQUAL 100 AND shared_prefix GREATER -1)
+      set_tests_properties(Mutant.${name} PROPERTIES RESOURCE_LOCK "${BOAST_WINE_PREFIX}")
+    endif()
   endforeach()
 endfunction()
 
