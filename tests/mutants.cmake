@@ -11,11 +11,13 @@
 # 1. copies the tracked sources (`git ls-files`, as they are in the work tree) to a folder of its
 #    own, and applies the row there; a text that does not occur exactly once makes the row stale;
 # 2. configures the copy with Ninja (Debug without -g, quicker to build than Release), requiring
-#    every test tool and cross-building boast.exe only for a Windows row, builds it, and runs its
-#    suite with ctest;
+#    every test tool (a skipped killer would prove nothing), with warnings that are not errors (a
+#    fault that draws one is still for the tests to catch), and cross-building boast.exe only for
+#    a Windows row and Mutant.None; builds it, and runs its suite with ctest;
 # 3. passes if the suite failed and every killer that the row names is among the failures; a copy
 #    that does not configure or build, a survivor, or a killer that the suite lacks fails the row
-#    and says which. A passing row prints its killers' failures, and removes its copy.
+#    and says which. A passing row prints its killers' failures, keeps them in WORK_DIR/NAME.log,
+#    and removes its copy; a failing one keeps its copy, with the logs of each step.
 if(CMAKE_SCRIPT_MODE_FILE)
   cmake_minimum_required(VERSION 3.25) # string(JSON), ctest --test-dir
 endif()
