@@ -119,13 +119,9 @@ function(boast_add_mutants table)
   endif()
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${table}")
   boast_read_mutants("${table}")
-  # The copies share this tree's Wine prefix where their project can be handed one, and then
-  # take turns with it: the Wine tests of one copy stop the Wine server that the prefix has.
-  if(NOT BOAST_WINE_PREFIX)
-    set(BOAST_WINE_PREFIX "${CMAKE_CURRENT_BINARY_DIR}/wine-prefix")
-  endif()
-  file(READ "${CMAKE_CURRENT_SOURCE_DIR}/CMakeLists.txt" tests_project)
-  string(FIND "${tests_project}" "BOAST_WINE_PREFIX" shared_prefix)
+  # The copies share one Wine prefix, and take turns with it: the Wine tests of one copy stop
+  # the Wine server that the prefix has.
+  set(wine_prefix "${CMAKE_CURRENT_BINARY_DIR}/wine-prefix")
   foreach(name None ${boast_mutants})
     # A Linux row builds with two jobs and runs its suite, which mostly waits, with four. A
     # Windows row also cross-builds boast.exe, and makes its Wine prefix: the longest rows,
@@ -141,12 +137,12 @@ function(boast_add_mutants table)
       COMMAND "${CMAKE_COMMAND}" "-DMUTANT=${name}" "-DTABLE=${table}"
               "-DSOURCE_DIR=${PROJECT_SOURCE_DIR}" "-DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/mutants"
               "-DGIT=${GIT_EXECUTABLE}" "-DNINJA=${BOAST_NINJA}" "-DCTEST=${CMAKE_CTEST_COMMAND}"
-              "-DCXX=${CMAKE_CXX_COMPILER}" "-DWINE_PREFIX=${BOAST_WINE_PREFIX}"
+              "-DCXX=${CMAKE_CXX_COMPILER}" "-DWINE_PREFIX=${wine_prefix}"
               "-DJOBS=${processors}" -P "${CMAKE_CURRENT_FUNCTION_LIST_FILE}")
     set_tests_properties(Mutant.${name} PROPERTIES
       LABELS mutant PROCESSORS ${processors} COST ${cost} TIMEOUT 900)
-    if(cost EQUAL 100 AND shared_prefix GREATER -1)
-      set_tests_properties(Mutant.${name} PROPERTIES RESOURCE_LOCK "${BOAST_WINE_PREFIX}")
+    if(cost EQUAL 100)
+      set_tests_properties(Mutant.${name} PROPERTIES RESOURCE_LOCK "${wine_prefix}")
     endif()
   endforeach()
 endfunction()
@@ -225,10 +221,10 @@ set(configure -S src -B build -G Ninja "-DCMAKE_MAKE_PROGRAM=${NINJA}"
     "-DCMAKE_CXX_COMPILER=${CXX}" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0
     -DCMAKE_COMPILE_WARNING_AS_ERROR=OFF -DBOAST_REQUIRE_TEST_TOOLS=ON
     "-DBOAST_CHECK_WINDOWS_PROGRAM=${windows}")
-file(READ "${copy}/src/tests/CMakeLists.txt" copy_tests)
-if(windows AND copy_tests MATCHES "BOAST_WINE_PREFIX")
+if(windows)
   list(APPEND configure "-DBOAST_WINE_PREFIX=${WINE_PREFIX}")
 endif()
+unset(ENV{CXXFLAGS}) # CI's -Werror: warnings stay warnings here, as said above
 boast_mutant_step("did not configure" configure.log "${CMAKE_COMMAND}" ${configure})
 boast_mutant_step("did not build" build.log "${CMAKE_COMMAND}" --build build -j "${JOBS}")
 # The listing first: each run of ctest writes its own log over the last one's.

@@ -1,6 +1,7 @@
 #include "recorded_run.h"
 
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -25,7 +26,9 @@ RecordedRun run_recording(const TempDir& dir, int pause_limit, Launch launch)
     }
 
     RecordedRun run{*status, {}, read_file(dir.file("stderr"))};
-    std::istringstream records(read_file(log));
+    // A program that ended before its first pause left no log: no pauses, and its wait status
+    // and stderr say why.
+    std::istringstream records(std::filesystem::exists(log) ? read_file(log) : std::string());
     for (Pause pause{}; records >> pause.milliseconds >> pause.bytes_in_stdout;) {
         run.pauses.push_back(pause);
     }

@@ -19,16 +19,18 @@ using Pauses = RecordedToFileTest;
 
 TEST_F(Script, IsWrittenByteForByteThroughEveryStage)
 {
-    // Past line 122 by a margin, so that the last stage is seen to repeat.
-    constexpr int kLines = 200;
+    // Past line 122 by a margin, so that the last stage is seen to repeat, and past 65,536, so
+    // that a line counter of 8 or 16 bits, wrapping back into the first stage, shows.
+    constexpr int kLines = 70000;
     const RecordedRun run = record(kLines);
     ASSERT_TRUE(exited_cleanly(run));
 
     const std::string written = output();
     const std::vector<std::string> lines = split_lines(written);
     ASSERT_EQ(lines.size(), static_cast<std::size_t>(kLines));
+    // The first line that differs, alone: tens of thousands of failures would say no more.
     for (int number = 1; number <= kLines; ++number) {
-        EXPECT_EQ(lines[static_cast<std::size_t>(number - 1)], expected_line(number))
+        ASSERT_EQ(lines[static_cast<std::size_t>(number - 1)], expected_line(number))
             << "line " << number;
     }
     EXPECT_EQ(written, expected_output(kLines)) << "line ends or stray bytes differ";
