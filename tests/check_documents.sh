@@ -31,9 +31,10 @@ source "$here/documents.sh"
 export LC_ALL=C
 work=$(mktemp -d)
 live_pid=$work/live.pid
-# Ends the real program that a command started, if it still runs, once.
+# Ends the real program that a command started, if it still runs, once: by SIGKILL, which no
+# program can ignore, since how the program meets signals is for other tests.
 stop_live_program() {
-    [[ ! -s $live_pid ]] || kill "$(cat "$live_pid")" 2>/dev/null || true
+    [[ ! -s $live_pid ]] || kill -KILL "$(cat "$live_pid")" 2>/dev/null || true
     rm -f "$live_pid"
 }
 trap 'stop_live_program; rm -rf "$work"' EXIT

@@ -192,9 +192,13 @@ Child::Child(const std::string& program, const Launch& launch) : end_signal_(lau
 Child::~Child()
 {
     if (!status_) {
+        // A program that ignores the end signal, as a faulty one may, is not waited for forever.
         kill(pid_, end_signal_);
-        int ignored = 0;
-        waitpid(pid_, &ignored, 0);
+        if (!wait_for(std::chrono::seconds(10))) {
+            kill(pid_, SIGKILL);
+            int ignored = 0;
+            waitpid(pid_, &ignored, 0);
+        }
     }
 }
 

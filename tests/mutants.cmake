@@ -230,7 +230,10 @@ boast_mutant_step("did not build" build.log "${CMAKE_COMMAND}" --build build -j 
 # The listing first: each run of ctest writes its own log over the last one's.
 execute_process(COMMAND "${CTEST}" --test-dir build --show-only=json-v1
   WORKING_DIRECTORY "${copy}" OUTPUT_VARIABLE listing COMMAND_ERROR_IS_FATAL ANY)
+# A fault may make a test hang (a program that ignores the signal meant to end it): each test
+# of the copy is ended, and failed, after a minute.
 execute_process(COMMAND "${CTEST}" --test-dir build -j 4 --output-on-failure --no-tests=error
+                        --timeout 60
   WORKING_DIRECTORY "${copy}" RESULT_VARIABLE suite_status
   OUTPUT_FILE "${copy}/suite.log" ERROR_FILE "${copy}/suite.log")
 
