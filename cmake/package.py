@@ -229,6 +229,10 @@ def elf_problems(tool, path, form):
     return problems, bool(symbols)
 
 
+CONSOLE_CALLS_LEFT_ALONE = {"SetConsoleOutputCP", "SetConsoleCP", "GetConsoleOutputCP",
+                            "GetConsoleCP", "SetConsoleCtrlHandler"}
+
+
 def pe_imports(said):
     """The names imported from each DLL, by the DLL's name in lower case, as objdump -p lists
     them: a block that begins with "DLL Name:" and ends at a blank line."""
@@ -255,8 +259,13 @@ def pe_problems(tool, path):
     imports = pe_imports(said)
     problems += [f"needs {name}, which is not KERNEL32 or the C runtime" for name in imports
                  if not SYSTEM_LIBRARIES["PE"].fullmatch(name)]
-    if "Sleep" not in imports.get("kernel32.dll", []):
+    kernel32 = imports.get("kernel32.dll", [])
+    if "Sleep" not in kernel32:
         problems.append("does not take Sleep from KERNEL32")
+    # Its texts promise that it neither sets nor asks for the console's code page, and that
+    # Ctrl-C and a closed window end it, as the console's own handler does.
+    problems += [f"calls {name}, which its texts promise it does not" for name in kernel32
+                 if name in CONSOLE_CALLS_LEFT_ALONE]
     return problems, "HAS_SYMS" in said_of["flags"]
 
 
