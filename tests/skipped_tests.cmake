@@ -2,7 +2,7 @@
 # names each test that the run skipped, with the reason that it gave, which CTest's own summary
 # leaves out. The log shows a skipped test by its output, as CTest itself told it: GoogleTest's
 # "[  SKIPPED ]", with the reason on the line after "Skipped", or a script's "SKIPPED: reason".
-# Usage: cmake -P skipped_tests.cmake LAST_TEST_LOG   (Testing/Temporary/LastTest.log)
+# Usage: cmake -P skipped_tests.cmake RUN_LOG   (Testing/Temporary/LastTest.log.tmp)
 set(log "${CMAKE_ARGV3}")
 if(NOT EXISTS "${log}")
   return()
