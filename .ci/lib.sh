@@ -25,24 +25,31 @@ check_writes_first_line() {
     [[ $line == "$expected" ]] || fail "$1 wrote as its first line: $line"
 }
 
-# Asserts that every compile command of each build tree given is of warnings as errors and of
-# C++17 without a compiler's extensions, as CI builds every tree; a tree with no compile commands
-# fails, since what it compiled cannot be shown.
+# Asserts of the compile commands of the build tree $1 what the test after it says: "ci", that
+# each is of warnings as errors and of C++17 without a compiler's extensions, as CI builds every
+# tree; "user", that none makes a warning an error, as nobody asked for that; or a compiler's
+# name, that it ran each. A tree with no compile commands fails, since what it compiled cannot
+# be shown.
 check_compile_commands() {
-    local tree commands
-    for tree in "$@"; do
-        commands=$tree/compile_commands.json
-        [[ -s $commands ]] || fail "$tree has no compile commands to show how it compiled"
-        python3 - "$commands" <<'PYTHON' || fail "$tree compiled otherwise than CI builds"
-import json, shlex, sys
-wanted = {"warnings as errors": ("-Werror", "/WX"), "C++17": ("-std=c++17", "/std:c++17")}
-for entry in json.load(open(sys.argv[1], encoding="utf-8")):
+    local commands=$1/compile_commands.json
+    [[ -s $commands ]] || fail "$1 has no compile commands to show how it compiled"
+    python3 - "$commands" "$2" <<'PYTHON' || fail "$1 was not compiled as it should be ($2)"
+import json, os, shlex, sys
+path, wanted = sys.argv[1:]
+for entry in json.load(open(path, encoding="utf-8")):
     words = entry.get("arguments") or shlex.split(entry["command"])
-    for what, flags in wanted.items():
-        if not any(word in flags for word in words):
-            sys.exit(f"{entry['file']} was compiled without {what}: {' '.join(words)}")
+    if wanted == "ci":
+        for what, flags in (("warnings as errors", ("-Werror", "/WX")),
+                            ("C++17", ("-std=c++17", "/std:c++17"))):
+            if not any(word in flags for word in words):
+                sys.exit(f"{entry['file']} was compiled without {what}: {' '.join(words)}")
+    elif wanted == "user":
+        errors = [word for word in words if word.startswith(("-Werror", "-pedantic-errors", "/WX"))]
+        if errors:
+            sys.exit(f"{entry['file']} makes warnings errors ({' '.join(errors)}) unasked")
+    elif not os.path.basename(words[0]).startswith(wanted):
+        sys.exit(f"{entry['file']} was compiled by {words[0]}, not {wanted}")
 PYTHON
-    done
 }
 
 # Runs the steps that follow side by side, each a function step_NAME given as NAME, or a script
