@@ -53,13 +53,15 @@ PYTHON
 }
 
 # Runs the steps that follow side by side, each a function step_NAME given as NAME, or a script
-# given by its path, with its output in the folder $1; shows each step's output as it ends, and
-# fails, naming them, where any step failed.
+# given by its path, with its output in the folder $1; shows each step's output as it ends. The
+# first step that fails stops the others, each with all that it started, and fails the run,
+# naming it: what it says is what needs mending, and the rest would only take time.
 side_by_side() {
-    local logs=$1 step pid failed=()
+    local logs=$1 step pid status
     local -A running=() started=()
     shift
     mkdir -p "$logs"
+    set -m # each step in a process group of its own, which can be stopped whole
     for step in "$@"; do
         if declare -F "step_$step" >/dev/null; then
             ("step_$step") >"$logs/${step##*/}.log" 2>&1 &
@@ -69,15 +71,25 @@ side_by_side() {
         running[$!]=$step
         started[$!]=$SECONDS
     done
+    set +m
+    # Stopped in turn, as a step of an outer run, it stops its own steps.
+    trap 'for pid in "${!running[@]}"; do kill -TERM -- "-$pid" 2>/dev/null; done; exit 143' TERM
     while ((${#running[@]} > 0)); do
-        local status=0
+        status=0
         wait -n -p pid "${!running[@]}" || status=$?
         step=${running[$pid]}
         unset "running[$pid]"
         echo "==== $step: $( ((status == 0)) && echo passed || echo "FAILED (exit $status)")" \
             "in $((SECONDS - started[$pid])) s; its output:"
         cat "$logs/${step##*/}.log"
-        ((status == 0)) || failed+=("$step")
+        if ((status != 0)); then
+            for pid in "${!running[@]}"; do
+                kill -TERM -- "-$pid" 2>/dev/null || true
+                echo "==== ${running[$pid]}: stopped"
+            done
+            wait || true
+            fail "$step failed"
+        fi
     done
-    ((${#failed[@]} == 0)) || fail "these steps failed: ${failed[*]}"
+    trap - TERM
 }
