@@ -41,13 +41,9 @@ trap 'stop_live_program; rm -rf "$work"' EXIT
 lines_recorded=130 # past line 122 by a margin, so that the last stage is seen to repeat
 sep=$'\x1f'        # between the values of a fact
 
-# The document $1, of the sources, as its reader reads it (the man page as man shows it, on a
-# UTF-8 terminal), with its lines joined, so that a sentence is found wherever its lines break.
+# The document $1 as its reader reads it, its lines joined.
 document_text() {
-    case $1 in
-    *.1) LC_ALL=C.UTF-8 MANWIDTH=2000 "$man" -l "$root/$1" ;;
-    *) cat "$root/$1" ;;
-    esac | tr '\n' ' ' | tr -s ' '
+    document_as_read "$1" "$man" joined
 }
 
 # Runs the recording build for $lines_recorded pauses, its output in $work/out and its pauses

@@ -22,3 +22,15 @@ documented_command() {
             printf "%s", command
         }' "$document"
 }
+
+# The document $1, of the sources, as its reader reads it (a man page as man $2 shows it, on a
+# UTF-8 terminal, its lines unbroken), with its lines joined where $3 is "joined", so that a
+# sentence is found wherever its lines break.
+document_as_read() {
+    local document
+    document="$(dirname "${BASH_SOURCE[0]}")/../$1"
+    case $1 in
+    *.1) LC_ALL=C.UTF-8 MANWIDTH=2000 "$2" -l "$document" ;;
+    *) cat "$document" ;;
+    esac | if [[ ${3:-} == joined ]]; then tr '\n' ' ' | tr -s ' '; else cat; fi
+}
