@@ -251,15 +251,16 @@ left_out() {
 
 # Runs git's command $1 (ls-files or grep, with the arguments after it) on the sources: those
 # that git tracks in a checkout, and in sources that are none (a source download, a copy) every
-# file but the build trees, through a repository made for the purpose.
+# file but those that .gitignore leaves out (the build trees), through a repository made for the
+# purpose.
 in_sources() {
     if [[ $(git -C "$root" rev-parse --show-toplevel 2>/dev/null) != "$root" ]]; then
         if [[ ! -d $work/sources.git ]]; then
             git init --quiet --bare "$work/sources.git"
-            git --git-dir="$work/sources.git" --work-tree="$root" add --all -- . \
-                ':!build' ':!build-*' ':!build/**' ':!build-*/**'
+            # Less what .gitignore leaves out.
+            git -C "$root" --git-dir="$work/sources.git" --work-tree="$root" add --all
         fi
-        git --git-dir="$work/sources.git" --work-tree="$root" "$@"
+        git -C "$root" --git-dir="$work/sources.git" --work-tree="$root" "$@"
         return
     fi
     git -C "$root" "$@"
