@@ -30,7 +30,8 @@ if ((${#unguarded[@]} > 0)); then
     printf '%s: does not run under set -euo pipefail\n' "${unguarded[@]}"
     failed+=("set -euo pipefail")
 fi
-"$pyflakes" "${python_files[@]}" || failed+=(pyflakes)
+# pyflakes given no file would read standard input instead.
+((${#python_files[@]} == 0)) || "$pyflakes" "${python_files[@]}" || failed+=(pyflakes)
 printf '%s\0' "${tracked[@]}" | xargs -0 "$python" -c '
 import sys
 long = [f"{path}:{number}: longer than 100 columns" for path in sys.argv[1:]
