@@ -1,23 +1,28 @@
-# The mutant table's runner: proves that the tests bite, by putting each plausible fault of
-# tests/mutants.txt into a copy of the sources and holding the suite to failing on it. No standard
-# tool does this for a C++ program tested from the outside by CTest: mutation tools (mull,
-# dextool) mutate by their own operators, not by a table of named faults each with its killer,
-# and they need a compiler plugin or a database of their own. CMake's own scripting does it here.
+# The mutant table's runner: proves that the tests and the checks bite, by putting each plausible
+# fault of tests/mutants.txt into a copy of the sources and holding the suite, or the check that
+# the row names, to failing on it. No standard tool does this for a C++ program tested from the
+# outside by CTest: mutation tools (mull, dextool) mutate by their own operators, not by a table
+# of named faults each with its killer, they need a compiler plugin or a database of their own,
+# and none mutates a project's lints. CMake's own scripting does it here.
 #
 # Included by tests/CMakeLists.txt (in a tree configured with -DBOAST_MUTANTS=ON), it registers
 # one test a row, Mutant.NAME, with the label "mutant", and Mutant.None, the unchanged sources,
-# whose suite must pass: a killer that fails there too proves nothing. Run with -P (as each
-# Mutant test does), it runs one row, -DMUTANT=NAME:
+# whose suite, lints and format must pass: a killer that fails there too proves nothing. Run
+# with -P (as each Mutant test does), it runs one row, -DMUTANT=NAME:
 # 1. copies the tracked sources (`git ls-files`, as they are in the work tree) to a folder of its
 #    own, and applies the row there; a text that does not occur exactly once makes the row stale;
+#    then makes the copy a git checkout of one commit, for the checks that take git's files;
 # 2. configures the copy with Ninja (Debug without -g, quicker to build than Release), requiring
 #    every test tool (a skipped killer would prove nothing), with warnings that are not errors (a
-#    fault that draws one is still for the tests to catch), and cross-building boast.exe only for
-#    a Windows row and Mutant.None; builds it, and runs its suite with ctest;
-# 3. passes if the suite failed and every killer that the row names is among the failures; a copy
-#    that does not configure or build, a survivor, or a killer that the suite lacks fails the row
-#    and says which. A passing row prints its killers' failures, keeps them in WORK_DIR/NAME.log,
-#    and removes its copy; a failing one keeps its copy, with the logs of each step.
+#    fault that draws one is still for the tests or the analysers to catch), cross-building
+#    boast.exe only for a Windows row and Mutant.None, and under clang-tidy and cppcheck for an
+#    analyse row; builds it, and runs its suite with ctest; or, for a row that fails a target,
+#    builds that target alone (Mutant.None builds lint and format-check too, which must pass);
+# 3. passes if the suite failed and every killer that the row names is among the failures, or if
+#    the target failed with the row's finding; a copy that does not configure or build, a
+#    survivor, or a killer that the suite lacks fails the row and says which. A passing row
+#    prints its killers' failures or the finding, keeps them in WORK_DIR/NAME.log, and removes
+#    its copy; a failing one keeps its copy, with the logs of each step.
 if(CMAKE_SCRIPT_MODE_FILE)
   cmake_minimum_required(VERSION 3.25) # string(JSON), ctest --test-dir
 endif()
@@ -50,16 +55,19 @@ macro(boast_take_mutant_line)
     set(boast_row "boast_mutant_${boast_value}")
     list(APPEND boast_mutants "${boast_value}")
     set(${boast_row}_windows FALSE)
+    set(${boast_row}_analyse FALSE)
     set(${boast_row}_edits 0)
     set(${boast_row}_killers "")
-    set(${boast_row}_file "")
+    foreach(boast_setting IN ITEMS file fails finding)
+      set(${boast_row}_${boast_setting} "")
+    endforeach()
     set(boast_last "")
   elseif(NOT boast_row)
     message(FATAL_ERROR "${boast_where}: a \"${boast_key}\" before the first \"mutant\"")
-  elseif(boast_key STREQUAL "file")
-    set(${boast_row}_file "${boast_value}")
-  elseif(boast_key STREQUAL "windows" AND boast_value STREQUAL "")
-    set(${boast_row}_windows TRUE)
+  elseif(boast_key MATCHES "^(file|fails|finding)$")
+    set(${boast_row}_${boast_key} "${boast_value}")
+  elseif(boast_key MATCHES "^(windows|analyse)$" AND boast_value STREQUAL "")
+    set(${boast_row}_${boast_key} TRUE)
   elseif(boast_key STREQUAL "killer")
     list(APPEND ${boast_row}_killers "${boast_value}")
   elseif(boast_key STREQUAL "replace")
@@ -77,9 +85,29 @@ macro(boast_take_mutant_line)
   endif()
 endmacro()
 
+# Stops the run at a row that is not whole: each needs a file and a replace, and either killers
+# or a target that fails with its finding (and only such a row may be an analyse one).
+macro(boast_check_mutant_rows table)
+  foreach(boast_name IN LISTS boast_mutants)
+    set(boast_row "boast_mutant_${boast_name}")
+    if(NOT ${boast_row}_file OR ${boast_row}_edits EQUAL 0)
+      message(FATAL_ERROR "${table}: ${boast_name} needs a file and a replace")
+    elseif(${boast_row}_fails)
+      if(NOT ${boast_row}_finding OR ${boast_row}_killers OR ${boast_row}_windows)
+        message(FATAL_ERROR "${table}: ${boast_name} fails a target: it needs a finding, and "
+                            "neither a killer nor \"windows\"")
+      endif()
+    elseif(NOT ${boast_row}_killers OR ${boast_row}_finding OR ${boast_row}_analyse)
+      message(FATAL_ERROR "${table}: ${boast_name} needs a killer, or a target that it fails, "
+                          "with the finding that fails it")
+    endif()
+  endforeach()
+endmacro()
+
 # Reads the table into variables of the caller: boast_mutants (the rows' names) and, for each
-# row NAME, boast_mutant_NAME_file, _windows, _killers, _edits (their count) and _replace_I and
-# _by_I for each edit I. Any line that is not of the table's form stops the run.
+# row NAME, boast_mutant_NAME_file, _windows, _analyse, _killers, _fails, _finding, _edits (their
+# count) and _replace_I and _by_I for each edit I. Any line that is not of the table's form, or
+# a row that is not whole, stops the run.
 macro(boast_read_mutants table)
   file(READ "${table}" boast_text)
   string(REPLACE ";" "${boast_mutant_semicolon}" boast_text "${boast_text}")
@@ -106,12 +134,7 @@ macro(boast_read_mutants table)
     boast_mutant_unescape("${boast_value}" boast_value "${boast_where}")
     boast_take_mutant_line()
   endforeach()
-  foreach(boast_name IN LISTS boast_mutants)
-    set(boast_row "boast_mutant_${boast_name}")
-    if(NOT ${boast_row}_file OR ${boast_row}_edits EQUAL 0 OR NOT ${boast_row}_killers)
-      message(FATAL_ERROR "${table}: ${boast_name} needs a file, a replace and a killer")
-    endif()
-  endforeach()
+  boast_check_mutant_rows("${table}")
 endmacro()
 
 # Registers Mutant.None and a test for each row of the table.
@@ -129,10 +152,17 @@ function(boast_add_mutants table)
   foreach(name None ${boast_mutants})
     # A Linux row builds with two jobs and runs its suite, which mostly waits, with four. A
     # Windows row also cross-builds boast.exe, and makes its Wine prefix: the longest rows,
-    # started first.
+    # started first. A row that fails a lint builds nothing but that target, on one processor;
+    # an analyse row compiles under clang-tidy and cppcheck, with four.
     if(name STREQUAL "None" OR boast_mutant_${name}_windows)
       set(processors 3)
       set(cost 100)
+    elseif(boast_mutant_${name}_analyse)
+      set(processors 4)
+      set(cost 50)
+    elseif(boast_mutant_${name}_fails)
+      set(processors 1)
+      set(cost 1)
     else()
       set(processors 2)
       set(cost 10)
@@ -203,6 +233,14 @@ if(${row}_edits GREATER 0)
   endforeach()
   file(WRITE "${changed}" "${source}")
 endif()
+# The copy a git checkout of its own, as a clone is, so that the checks that take their files
+# from git (format-check, lint) see its files; its one commit is the same whoever runs it.
+set(git "${GIT}" -c user.name=boast -c user.email=boast@localhost -c commit.gpgsign=false)
+foreach(git_step IN ITEMS "init -q" "add -A" "commit -q -m mutant")
+  separate_arguments(git_step UNIX_COMMAND "${git_step}")
+  execute_process(COMMAND ${git} ${git_step} WORKING_DIRECTORY "${copy}/src"
+    COMMAND_ERROR_IS_FATAL ANY)
+endforeach()
 
 # Runs a step of the copy's build, its output kept in LOG; a failure ends the row, naming it.
 function(boast_mutant_step what log)
@@ -215,7 +253,37 @@ function(boast_mutant_step what log)
   endif()
 endfunction()
 
-# 2. The copy configured, built and tested.
+# A row that must fail a target (its "fails"): passes if building that target fails with the
+# row's finding in its log, which it shows and keeps in WORK_DIR/NAME.log; a build that passes,
+# or fails for another reason, fails the row. The copy goes once the row has passed.
+function(boast_mutant_fails target finding)
+  execute_process(COMMAND "${CMAKE_COMMAND}" --build build --target "${target}" -j "${JOBS}"
+    WORKING_DIRECTORY "${copy}" RESULT_VARIABLE status
+    OUTPUT_FILE "${copy}/build.log" ERROR_FILE "${copy}/build.log")
+  file(READ "${copy}/build.log" log)
+  string(FIND "${log}" "${finding}" at)
+  if(status EQUAL 0)
+    message(FATAL_ERROR "Mutant.${MUTANT} SURVIVED: building ${target} passed "
+                        "(${copy}/build.log)")
+  elseif(at EQUAL -1)
+    file(STRINGS "${copy}/build.log" lines REGEX "rror|FAILED")
+    list(JOIN lines "\n" lines)
+    message(FATAL_ERROR "Mutant.${MUTANT} SURVIVED: building ${target} failed, but without "
+                        "\"${finding}\" (${copy}/build.log):\n${lines}")
+  endif()
+  # The finding's line, with the two before it, where the tools name the file and the line.
+  string(SUBSTRING "${log}" 0 ${at} before)
+  string(REGEX MATCH "([^\n]*\n)?([^\n]*\n)?[^\n]*$" before "${before}")
+  string(SUBSTRING "${log}" ${at} -1 after)
+  string(REGEX MATCH "^[^\n]*" after "${after}")
+  set(account "Mutant.${MUTANT} is killed by building ${target}, which failed with:\n")
+  string(APPEND account "${before}${after}\n")
+  message(STATUS "${account}")
+  file(WRITE "${WORK_DIR}/${MUTANT}.log" "${account}")
+  file(REMOVE_RECURSE "${copy}")
+endfunction()
+
+# 2. The copy configured, built and tested; a row that fails a target builds that alone.
 if(${row}_windows)
   set(windows ON)
 else()
@@ -228,9 +296,20 @@ set(configure -S src -B build -G Ninja "-DCMAKE_MAKE_PROGRAM=${NINJA}"
 if(windows)
   list(APPEND configure "-DBOAST_WINE_PREFIX=${WINE_PREFIX}")
 endif()
+if(${row}_analyse)
+  list(APPEND configure -DBOAST_ANALYSE=ON -DBOAST_SANITIZE=ON) # as the analyse preset has it
+endif()
 unset(ENV{CXXFLAGS}) # CI's -Werror: warnings stay warnings here, as said above
 boast_mutant_step("did not configure" configure.log "${CMAKE_COMMAND}" ${configure})
+if(${row}_fails)
+  boast_mutant_fails("${${row}_fails}" "${${row}_finding}")
+  return()
+endif()
 boast_mutant_step("did not build" build.log "${CMAKE_COMMAND}" --build build -j "${JOBS}")
+if(MUTANT STREQUAL "None") # what a row that fails a target must fail for its own fault alone
+  boast_mutant_step("fails its lints or format" lints.log
+                    "${CMAKE_COMMAND}" --build build --target lint format-check)
+endif()
 # The listing first: each run of ctest writes its own log over the last one's.
 execute_process(COMMAND "${CTEST}" --test-dir build --show-only=json-v1
   WORKING_DIRECTORY "${copy}" OUTPUT_VARIABLE listing COMMAND_ERROR_IS_FATAL ANY)

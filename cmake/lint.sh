@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# The lints of every tracked file of its kind, as `cmake --build build --target lint` runs them
+# (cmake/CodeChecks.cmake finds the tools): shellcheck -x and `set -euo pipefail` in every shell
+# script, known by its name or its first line; pyflakes on every Python file; and every tracked
+# file within 100 columns. No one tool knows the project's rules of which file is what kind, nor
+# its column limit. Every lint runs, and each names what it found; any finding fails the run.
+# Usage: lint.sh GIT SHELLCHECK PYFLAKES PYTHON, in the sources' top folder.
+set -euo pipefail
+
+git=$1 shellcheck=$2 pyflakes=$3 python=$4
+failed=()
+
+mapfile -t tracked < <("$git" ls-files)
+shell=() python_files=()
+for file in "${tracked[@]}"; do
+    first=$(head -n 1 "$file" | tr -d '\0')
+    if [[ $file == *.sh || $first =~ ^#!.*[/\ ](ba)?sh$ || $first == '# shellcheck shell='* ]]; then
+        shell+=("$file")
+    elif [[ $file == *.py || $first =~ ^#!.*python ]]; then
+        python_files+=("$file")
+    fi
+done
+
+"$shellcheck" -x "${shell[@]}" || failed+=(shellcheck)
+unguarded=()
+for script in "${shell[@]}"; do
+    grep -qx 'set -euo pipefail' "$script" || unguarded+=("$script")
+done
+if ((${#unguarded[@]} > 0)); then
+    printf '%s: does not run under set -euo pipefail\n' "${unguarded[@]}"
+    failed+=("set -euo pipefail")
+fi
+# pyflakes given no file would read standard input instead.
+((${#python_files[@]} == 0)) || "$pyflakes" "${python_files[@]}" || failed+=(pyflakes)
+printf '%s\0' "${tracked[@]}" | xargs -0 "$python" -c '
+import sys
+long = [f"{path}:{number}: longer than 100 columns" for path in sys.argv[1:]
+        for number, line in enumerate(open(path, encoding="utf-8", errors="replace"), 1)
+        if len(line.rstrip("\r\n")) > 100]
+sys.exit("\n".join(long) if long else 0)' || failed+=("100 columns")
+
+echo "shellcheck and set -euo pipefail: ${#shell[@]} scripts; pyflakes:" \
+    "${#python_files[@]} files; 100 columns: ${#tracked[@]} files"
+if ((${#failed[@]} > 0)); then
+    IFS=,
+    echo "lint: findings of ${failed[*]}" >&2
+    exit 1
+fi
