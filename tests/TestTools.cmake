@@ -36,7 +36,7 @@ boast_test_tool(BOAST_MANDOC NAME mandoc FIND NAMES mandoc
   INSTALL "Install mandoc (Debian and Fedora: mandoc).")
 boast_test_tool(BOAST_MAN NAME man FIND NAMES man
   FOR "to render the man page as a user reads it"
-  SKIP "ManPage.LintsCleanAndRenders, Documents.*"
+  SKIP "ManPage.LintsCleanAndRenders, Documents.* but Documents.NamePathsThatExist"
   INSTALL "Install man (Debian and Fedora: man-db).")
 
 set(wine_test "Programs/RealTime.FirstLineAtOnceThenOneASecondWithoutSpendingProcessorTime/\
