@@ -15,7 +15,9 @@ source "$(dirname "${BASH_SOURCE[0]}")/shell_test.sh"
 
 [[ -n $wine ]] || skip "no Wine to run boast.exe with (see configure's summary)"
 [[ -n $wineserver ]] || skip "no wineserver beside $wine (see configure's summary)"
-[[ $WINEPREFIX == /* && $TMPDIR == /* ]] || fail "WINEPREFIX and TMPDIR must be absolute paths"
+[[ $WINEPREFIX == /* ]] || fail "WINEPREFIX must be an absolute path, not $WINEPREFIX"
+# Removed whole once the tests end: it must be the prefix's own, never the system's.
+[[ $TMPDIR == "$WINEPREFIX.tmp" ]] || fail "TMPDIR must be $WINEPREFIX.tmp, not $TMPDIR"
 
 exec {lock}>"$lock_file"
 flock "$lock"
