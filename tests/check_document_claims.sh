@@ -22,7 +22,8 @@
 #             a release), `~`, an absolute path (the reader's own system), a backslash (a
 #             Windows path, which no check here can follow), shell syntax ($, |, = and the like,
 #             which are commands rather than paths), and a lone `.ext` (`.sha256`, which a
-#             dotfile cannot be told from).
+#             dotfile cannot be told from). Each setting that they give as -DNAME=VALUE must be
+#             one that configure reads: a cache entry of the build tree, or CMake's own.
 #   windows   Each command that README.md, boast.1 and cmake/README.txt.in give for PowerShell
 #             or cmd, and that starts boast.exe, must start it as that shell runs a program of
 #             the current folder: `.\boast.exe` in PowerShell, `boast.exe` or `.\boast.exe` in
@@ -316,8 +317,22 @@ check_paths() {
                     "($build) nor its install"
             fi
         done < <(named_words "$document" | awk '!seen[$0]++')
+        check_settings "$document"
     done
     end_with_faults
+}
+
+# Every setting that the document $1 gives as -DNAME=VALUE, in its text or its commands, is one
+# that configure reads: a cache entry of the build tree, or one of CMake's own (CMAKE_...).
+check_settings() {
+    local name
+    while IFS= read -r name; do
+        if [[ $name == CMAKE_* ]] || grep -q "^$name:" "$build/CMakeCache.txt"; then
+            echo "$1: -D$name: a setting that configure reads"
+        else
+            fault "$1 names -D$name, a setting that nothing in the configuration reads"
+        fi
+    done < <(grep -o -e '-D[A-Za-z_][A-Za-z0-9_]*=' "$root/$1" | sed 's/^-D//; s/=$//' | sort -u)
 }
 
 # ---- windows

@@ -17,7 +17,9 @@
 #    fault that draws one is still for the tests or the analysers to catch), cross-building
 #    boast.exe only for a Windows row and Mutant.None, and under clang-tidy and cppcheck for an
 #    analyse row; builds it, and runs its suite with ctest; or, for a row that fails a target,
-#    builds that target alone (Mutant.None builds lint and format-check too, which must pass);
+#    builds that target alone (Mutant.None builds lint and format-check too, which must pass),
+#    or, for one that fails a check of CI's (.ci/check-...), runs that check on the copy's commit
+#    (CI runs each on the sources unchanged, which must pass);
 # 3. passes if the suite failed and every killer that the row names is among the failures, or if
 #    the target failed with the row's finding; a copy that does not configure or build, a
 #    survivor, or a killer that the suite lacks fails the row and says which. A passing row
@@ -153,10 +155,14 @@ function(boast_add_mutants table)
     # A Linux row builds with two jobs and runs its suite, which mostly waits, with four. A
     # Windows row also cross-builds boast.exe, and makes its Wine prefix: the longest rows,
     # started first. A row that fails a lint builds nothing but that target, on one processor;
-    # an analyse row compiles under clang-tidy and cppcheck, with four.
+    # an analyse row compiles under clang-tidy and cppcheck, with four; a row that fails a check
+    # of CI's builds its clones, with four, the longest of all.
     if(name STREQUAL "None" OR boast_mutant_${name}_windows)
       set(processors 3)
       set(cost 100)
+    elseif(boast_mutant_${name}_fails MATCHES "^\\.ci/")
+      set(processors 4)
+      set(cost 200)
     elseif(boast_mutant_${name}_analyse)
       set(processors 4)
       set(cost 50)
@@ -257,7 +263,13 @@ endfunction()
 # row's finding in its log, which it shows and keeps in WORK_DIR/NAME.log; a build that passes,
 # or fails for another reason, fails the row. The copy goes once the row has passed.
 function(boast_mutant_fails target finding)
-  execute_process(COMMAND "${CMAKE_COMMAND}" --build build --target "${target}" -j "${JOBS}"
+  if(target MATCHES "^\\.ci/")
+    # A check of CI's, which builds and checks clones of the copy's commit itself.
+    set(command "${copy}/src/${target}")
+  else()
+    set(command "${CMAKE_COMMAND}" --build build --target "${target}" -j "${JOBS}")
+  endif()
+  execute_process(COMMAND ${command}
     WORKING_DIRECTORY "${copy}" RESULT_VARIABLE status
     OUTPUT_FILE "${copy}/build.log" ERROR_FILE "${copy}/build.log")
   file(READ "${copy}/build.log" log)
@@ -300,6 +312,10 @@ if(${row}_analyse)
   list(APPEND configure -DBOAST_ANALYSE=ON -DBOAST_SANITIZE=ON) # as the analyse preset has it
 endif()
 unset(ENV{CXXFLAGS}) # CI's -Werror: warnings stay warnings here, as said above
+if(${row}_fails MATCHES "^\\.ci/")
+  boast_mutant_fails("${${row}_fails}" "${${row}_finding}")
+  return()
+endif()
 boast_mutant_step("did not configure" configure.log "${CMAKE_COMMAND}" ${configure})
 if(${row}_fails)
   boast_mutant_fails("${${row}_fails}" "${${row}_finding}")
