@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The lints of every tracked file of its kind, as `cmake --build build --target lint` runs them
 # (cmake/CodeChecks.cmake finds the tools): shellcheck -x and `set -euo pipefail` in every shell
-# script, known by its name or its first line; pyflakes on every Python file; and every tracked
-# file within 100 columns. No one tool knows the project's rules of which file is what kind, nor
-# its column limit. Every lint runs, and each names what it found; any finding fails the run.
+# script, known by its name or its first line; pyflakes on every Python file; every tracked file
+# within 100 columns; and the program's sources split by _WIN32 alone. No one tool knows the
+# project's rules of which file is what kind, nor its column limit. Every lint runs, and each names
+# what it found; any finding fails the run.
 # Usage: lint.sh GIT SHELLCHECK PYFLAKES PYTHON, in the sources' top folder.
 set -euo pipefail
 
@@ -32,6 +33,15 @@ if ((${#unguarded[@]} > 0)); then
 fi
 # pyflakes given no file would read standard input instead.
 ((${#python_files[@]} == 0)) || "$pyflakes" "${python_files[@]}" || failed+=(pyflakes)
+# The program has two platforms, Windows and the rest: its sources test _WIN32 alone, so that no
+# Unix other than the one at hand gets behaviour of its own that no test here can see.
+platform_tests=$(grep -nE '^ *# *(if|ifdef|ifndef|elif)\b' main.cpp posix_sleep.cpp posix_sleep.h |
+    grep -vE '(if|ifdef|ifndef) +(_WIN32|!defined\(_WIN32\)|WIN32_LEAN_AND_MEAN|NOMINMAX)$' |
+    grep -vE 'ifndef +BOAST_[A-Z_]+_H$' || true)
+if [[ -n $platform_tests ]]; then
+    echo "the program tests other than _WIN32:"$'\n'"$platform_tests"
+    failed+=("the program's platforms")
+fi
 printf '%s\0' "${tracked[@]}" | xargs -0 "$python" -c '
 import sys
 long = [f"{path}:{number}: longer than 100 columns" for path in sys.argv[1:]
