@@ -12,8 +12,12 @@ set(boast_llvm_versions 20 19 18 17 16 15 14)
 list(TRANSFORM boast_llvm_versions PREPEND clang-tidy- OUTPUT_VARIABLE boast_clang_tidy_names)
 list(TRANSFORM boast_llvm_versions PREPEND clang-format- OUTPUT_VARIABLE boast_clang_format_names)
 
+# clang-tidy for the analyse build, and for the lint, which holds .clang-tidy to what it enables.
+find_program(BOAST_CLANG_TIDY NAMES clang-tidy ${boast_clang_tidy_names})
 if(BOAST_ANALYSE)
-  find_program(BOAST_CLANG_TIDY NAMES clang-tidy ${boast_clang_tidy_names} REQUIRED)
+  if(NOT BOAST_CLANG_TIDY)
+    message(FATAL_ERROR "The analyse build needs clang-tidy (Debian: clang-tidy).")
+  endif()
   find_program(BOAST_CPPCHECK cppcheck REQUIRED)
   # Findings are errors here, whatever .clang-tidy says; the headers checked are those under the
   # sources (a character of the path that means something in a regex only widens the match).
@@ -69,16 +73,16 @@ endif()
 find_program(BOAST_SHELLCHECK shellcheck)
 find_program(BOAST_PYFLAKES NAMES pyflakes3 pyflakes)
 find_package(Python3 COMPONENTS Interpreter QUIET)
-if(BOAST_SHELLCHECK AND BOAST_PYFLAKES AND Python3_Interpreter_FOUND)
+if(BOAST_SHELLCHECK AND BOAST_PYFLAKES AND Python3_Interpreter_FOUND AND BOAST_CLANG_TIDY)
   add_custom_target(lint
     COMMAND bash "${PROJECT_SOURCE_DIR}/cmake/lint.sh" "${GIT_EXECUTABLE}" "${BOAST_SHELLCHECK}"
-            "${BOAST_PYFLAKES}" "${Python3_EXECUTABLE}"
+            "${BOAST_PYFLAKES}" "${Python3_EXECUTABLE}" "${BOAST_CLANG_TIDY}"
     WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
     COMMENT "Linting every tracked file"
     VERBATIM)
 else()
-  string(CONCAT lint_refusal "The lints need shellcheck, pyflakes3 and Python 3 (Debian: "
-                "shellcheck, python3-pyflakes), and one of them was not found.")
+  string(CONCAT lint_refusal "The lints need shellcheck, pyflakes3, Python 3 and clang-tidy "
+                "(Debian: shellcheck, pyflakes3, python3, clang-tidy); one was not found.")
   add_custom_target(lint
     COMMAND "${CMAKE_COMMAND}" -E echo "${lint_refusal}"
     COMMAND "${CMAKE_COMMAND}" -E false

@@ -5,10 +5,10 @@
 # within 100 columns; and the program's sources split by _WIN32 alone. No one tool knows the
 # project's rules of which file is what kind, nor its column limit. Every lint runs, and each names
 # what it found; any finding fails the run.
-# Usage: lint.sh GIT SHELLCHECK PYFLAKES PYTHON, in the sources' top folder.
+# Usage: lint.sh GIT SHELLCHECK PYFLAKES PYTHON CLANG_TIDY, in the sources' top folder.
 set -euo pipefail
 
-git=$1 shellcheck=$2 pyflakes=$3 python=$4
+git=$1 shellcheck=$2 pyflakes=$3 python=$4 clang_tidy=$5
 failed=()
 
 mapfile -t tracked < <("$git" ls-files)
@@ -33,6 +33,17 @@ if ((${#unguarded[@]} > 0)); then
 fi
 # pyflakes given no file would read standard input instead.
 ((${#python_files[@]} == 0)) || "$pyflakes" "${python_files[@]}" || failed+=(pyflakes)
+# Each family of checks that .clang-tidy enables ("  bugprone-*,") has checks that clang-tidy
+# runs: a slip in its list (a comma lost) would turn a family off without a word.
+enabled=$("$clang_tidy" --list-checks -- 2>/dev/null | sed -n 's/^ \{4\}//p')
+lost=()
+while read -r family; do
+    grep -q "^${family%\*}" <<<"$enabled" || lost+=("$family")
+done < <(sed -n 's/^ \{2\}\([a-z][a-z-]*-\*\),\{0,1\}$/\1/p' .clang-tidy)
+if ((${#lost[@]} > 0)); then
+    echo ".clang-tidy enables ${lost[*]}, of which clang-tidy runs no check"
+    failed+=(".clang-tidy")
+fi
 # The program has two platforms, Windows and the rest: its sources test _WIN32 alone, so that no
 # Unix other than the one at hand gets behaviour of its own that no test here can see.
 platform_tests=$(grep -nE '^ *# *(if|ifdef|ifndef|elif)\b' main.cpp posix_sleep.cpp posix_sleep.h |
