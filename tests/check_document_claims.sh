@@ -52,11 +52,7 @@ source "$here/documents.sh"
 export LC_ALL=C.UTF-8
 work=$(mktemp -d)
 live_pid=$work/live.pid
-stop_live_program() {
-    [[ ! -s $live_pid ]] || kill -KILL "$(cat "$live_pid")" 2>/dev/null || true
-    rm -f "$live_pid"
-}
-trap 'stop_live_program; rm -rf "$work"' EXIT
+trap 'stop_the_program_in "$live_pid"; rm -rf "$work"' EXIT
 faults=()
 fault() {
     faults+=("$*")

@@ -31,13 +31,7 @@ source "$here/documents.sh"
 export LC_ALL=C
 work=$(mktemp -d)
 live_pid=$work/live.pid
-# Ends the real program that a command started, if it still runs, once: by SIGKILL, which no
-# program can ignore, since how the program meets signals is for other tests.
-stop_live_program() {
-    [[ ! -s $live_pid ]] || kill -KILL "$(cat "$live_pid")" 2>/dev/null || true
-    rm -f "$live_pid"
-}
-trap 'stop_live_program; rm -rf "$work"' EXIT
+trap 'stop_the_program_in "$live_pid"; rm -rf "$work"' EXIT
 lines_recorded=130 # past line 122 by a margin, so that the last stage is seen to repeat
 sep=$'\x1f'        # between the values of a fact
 
@@ -410,7 +404,7 @@ shows_each_line_as_it_arrives() {
     IFS= read -r -t 5 -u "$out" shown || status=$?
     [[ -s $live_pid ]] || fail "$1 did not start the program"
     kill -0 "$(cat "$live_pid")" 2>/dev/null || fail "$1: the program ended by itself"
-    stop_live_program
+    stop_the_program_in "$live_pid"
     IFS= read -r -d '' -t 5 -u "$out" _ || (($? < 128)) || fail "$1 did not end with boast"
     exec {out}<&-
     ((status == 0)) || fail "$1 showed no line within 5 s of its start"

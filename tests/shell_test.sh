@@ -20,3 +20,10 @@ fail() {
 stamp_us() {
     printf -v "$1" '%s' "${EPOCHREALTIME//[!0-9]/}"
 }
+
+# Ends the program whose pid the file $1 holds, if it still runs, and forgets it: by SIGKILL,
+# which no program can ignore, since how the program meets signals is for other tests.
+stop_the_program_in() {
+    [[ ! -s $1 ]] || kill -KILL "$(cat "$1")" 2>/dev/null || true
+    rm -f "$1"
+}
