@@ -60,17 +60,18 @@ if(BOAST_CHECK_WINDOWS_PROGRAM)
   FIND NAMES wineserver HINTS "${wine_folder}" PATHS /usr/lib/wine
     FOR "Wine's server, to start and stop Wine" SKIP "${wine_test}, WinePrefix.*"
     INSTALL "${wine_packages}")
-  # What every run of Wine in the tests is given: the one prefix, and a temporary folder of its
-  # own beside it, where Wine keeps its server's socket in a wine-XXXXXX folder that would
-  # otherwise be left in the system's. No debug channels, and no offer to install Mono or Gecko,
+  # What every run of Wine in the tests is given: the one prefix, and a temporary folder inside
+  # it, where Wine keeps its server's socket in a wine-XXXXXX folder that would otherwise be left
+  # in the system's. No debug channels, and no offer to install Mono or Gecko,
   # which the program does not use.
   # Wine takes only an absolute path.
   cmake_path(ABSOLUTE_PATH BOAST_WINE_PREFIX BASE_DIRECTORY "${CMAKE_BINARY_DIR}"
              OUTPUT_VARIABLE wine_prefix)
   set(boast_wine_environment
-    "WINEPREFIX=${wine_prefix}" "TMPDIR=${wine_prefix}.tmp"
+    "WINEPREFIX=${wine_prefix}" "TMPDIR=${wine_prefix}/boast-tmp"
     "WINESERVER=${boast_wineserver}" WINEDEBUG=-all "WINEDLLOVERRIDES=mscoree,mshtml=")
-  set(boast_wine_lock "${wine_prefix}.lock")
+  # Every user of the prefix holds a lock on the folder that holds it (wine_prefix.sh).
+  cmake_path(GET wine_prefix PARENT_PATH boast_wine_lock)
 endif()
 
 feature_summary(WHAT ENABLED_FEATURES DESCRIPTION "Test tools found:")

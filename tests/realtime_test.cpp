@@ -7,7 +7,6 @@
 #include <chrono>
 #include <csignal>
 #include <ctime>
-#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <regex>
@@ -110,14 +109,9 @@ ProgramRun under_wine()
 // Holds the Wine prefix's lock for as long as it lives, as every user of the prefix does.
 Fd wine_prefix_lock()
 {
-    Fd lock = open_fd(found::kWineLock, O_RDWR | O_CREAT);
+    Fd lock = open_fd(found::kWineLock, O_RDONLY | O_DIRECTORY);
     if (flock(lock.get(), LOCK_EX) != 0) {
         throw std::runtime_error(std::string("cannot lock ") + found::kWineLock);
-    }
-    for (const std::string& setting : under_wine().launch.extra_env) {
-        if (setting.rfind("TMPDIR=", 0) == 0) {
-            std::filesystem::create_directories(setting.substr(setting.find('=') + 1));
-        }
     }
     return lock;
 }

@@ -1,47 +1,66 @@
 #!/usr/bin/env bash
 # The Wine prefix that the tests run boast.exe in, kept from run to run, since making one takes
-# many seconds. `make` makes it where it is missing, unfinished or of another Wine, and leaves
-# Wine idle; `stop` stops its server and removes the temporary folder beside it, in which Wine
-# keeps its server's socket in a wine-XXXXXX folder. Each holds the prefix's lock, as the test
-# that runs boast.exe does, so that two runs (of two build trees that share the prefix) never
-# use it at once. CTest runs `make` before the tests under Wine and `stop` after them.
-# Usage: wine_prefix.sh make|stop WINE WINESERVER LOCK   (an empty WINE or WINESERVER: not found
-# by configure), in the environment that the tests give Wine: WINEPREFIX, TMPDIR, WINESERVER...
+# many seconds. A prefix is the tests' own only where it carries their marker, boast-wine-prefix,
+# written before anything else goes in and naming the Wine that finished it; a folder without it
+# is someone else's, and nothing here touches it. `make` makes the prefix where the folder is
+# missing, and makes it again where the marker names another Wine or none (unfinished); `stop`
+# stops its server and empties the temporary folder inside it, where Wine keeps its server's
+# socket. Each holds a lock on the folder that holds the prefix, as the test that runs boast.exe
+# does, so that two runs (of two build trees that share the prefix) never use it at once. CTest
+# runs `make` before the tests under Wine and `stop` after them.
+# Usage: wine_prefix.sh make|stop WINE WINESERVER   (an empty WINE or WINESERVER: not found by
+# configure), in the environment that the tests give Wine: WINEPREFIX, TMPDIR, WINESERVER...
 set -euo pipefail
 
-action=$1 wine=$2 wineserver=$3 lock_file=$4
+action=$1 wine=$2 wineserver=$3
 # shellcheck source=shell_test.sh
 source "$(dirname "${BASH_SOURCE[0]}")/shell_test.sh"
 
 [[ -n $wine ]] || skip "no Wine to run boast.exe with (see configure's summary)"
 [[ -n $wineserver ]] || skip "no wineserver beside $wine (see configure's summary)"
 [[ $WINEPREFIX == /* ]] || fail "WINEPREFIX must be an absolute path, not $WINEPREFIX"
-# Removed whole once the tests end: it must be the prefix's own, never the system's.
-[[ $TMPDIR == "$WINEPREFIX.tmp" ]] || fail "TMPDIR must be $WINEPREFIX.tmp, not $TMPDIR"
+# Emptied once the tests end: it must lie inside the prefix, never be the system's.
+[[ $TMPDIR == "$WINEPREFIX/boast-tmp" ]] || fail "TMPDIR must be $WINEPREFIX/boast-tmp, not $TMPDIR"
+marker=$WINEPREFIX/boast-wine-prefix
 
-exec {lock}>"$lock_file"
+mkdir -p "$(dirname "$WINEPREFIX")"
+exec {lock}<"$(dirname "$WINEPREFIX")"
 flock "$lock"
+
+if [[ -e $WINEPREFIX && ! -f $marker ]]; then
+    if [[ $action == stop ]]; then
+        echo "$WINEPREFIX is not the tests' own prefix: left alone"
+        exit 0
+    fi
+    fail "BOAST_WINE_PREFIX names $WINEPREFIX, which holds no $marker: it is not a prefix that" \
+        "boast's tests made, and they leave it as it is. Configure again with" \
+        "-DBOAST_WINE_PREFIX= naming a folder that does not exist yet, or without it for the" \
+        "build tree's own."
+fi
 
 case $action in
 make)
-    mkdir -p "$TMPDIR"
-    # The prefix is ready once this names the Wine that finished making it.
-    ready=$WINEPREFIX/boast-prefix-ready
     wine_version=$("$wine" --version)
-    if [[ -f $ready && $(<"$ready") == "$wine_version" && -f $WINEPREFIX/system.reg ]]; then
+    if [[ -f $WINEPREFIX/system.reg && $(<"$marker") == "$wine_version" ]]; then
+        mkdir -p "$TMPDIR"
         echo "The Wine prefix $WINEPREFIX is ready, made by $wine_version"
         exit 0
     fi
-    "$wineserver" -k 2>/dev/null || true # a server left by a prefix half made
-    "$wineserver" -w
-    rm -rf "$WINEPREFIX"
+    if [[ -d $WINEPREFIX ]]; then # the tests' own, unfinished or of another Wine
+        "$wineserver" -k 2>/dev/null || true # a server left by a prefix half made
+        "$wineserver" -w
+        find "$WINEPREFIX" -mindepth 1 -delete
+    fi
+    mkdir -p "$WINEPREFIX"
+    echo unfinished >"$marker"
+    mkdir "$TMPDIR"
     # The lock stays with this script: a wineserver that outlived it would hold it otherwise.
     log=$TMPDIR/wineboot.log
-    "$wine" wineboot --init >"$log" 2>&1 {lock}>&- ||
+    "$wine" wineboot --init >"$log" 2>&1 {lock}<&- ||
         fail "wineboot could not make the prefix: $(cat "$log")"
     "$wineserver" -w # the prefix is written out in full once the server has ended
     rm "$log"
-    printf '%s\n' "$wine_version" >"$ready"
+    printf '%s\n' "$wine_version" >"$marker"
     echo "The Wine prefix $WINEPREFIX is made, by $wine_version"
     ;;
 stop)
