@@ -295,6 +295,9 @@ def write_text(template, path, replacements):
     left = re.search(r"@[A-Z_]+@", text)
     if left:
         sys.exit(f"package: {template} has {left.group()}, which nothing fills in")
+    long = [number for number, line in enumerate(text.splitlines(), 1) if len(line) > 100]
+    if long:
+        sys.exit(f"package: {template}, filled in, has lines of over 100 columns: {long}")
     with open(path, "w", encoding="ascii", newline="") as out:
         out.write(text)
 
