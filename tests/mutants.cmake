@@ -151,6 +151,11 @@ function(boast_add_mutants table)
   # The copies share one Wine prefix, and take turns with it: the Wine tests of one copy stop
   # the Wine server that the prefix has.
   set(wine_prefix "${CMAKE_CURRENT_BINARY_DIR}/wine-prefix")
+  # The rows share this machine's cores, as CTest's resources (the mutants preset's
+  # resourceSpecFile), so that the preset runs on every core, whatever their number.
+  cmake_host_system_information(RESULT cores QUERY NUMBER_OF_LOGICAL_CORES)
+  file(WRITE "${CMAKE_CURRENT_BINARY_DIR}/cores.json" "{\"version\": {\"major\": 1, \
+\"minor\": 0}, \"local\": [{\"cores\": [{\"id\": \"all\", \"slots\": ${cores}}]}]}\n")
   foreach(name None ${boast_mutants})
     # A Linux row builds with two jobs and runs its suite, which mostly waits, with four. A
     # Windows row also cross-builds boast.exe, and makes its Wine prefix: the longest rows,
@@ -179,8 +184,11 @@ function(boast_add_mutants table)
               "-DGIT=${GIT_EXECUTABLE}" "-DNINJA=${BOAST_NINJA}" "-DCTEST=${CMAKE_CTEST_COMMAND}"
               "-DCXX=${CMAKE_CXX_COMPILER}" "-DWINE_PREFIX=${wine_prefix}"
               "-DJOBS=${processors}" -P "${CMAKE_CURRENT_FUNCTION_LIST_FILE}")
+    if(processors GREATER cores)
+      set(processors ${cores})
+    endif()
     set_tests_properties(Mutant.${name} PROPERTIES
-      LABELS mutant PROCESSORS ${processors} COST ${cost} TIMEOUT 900)
+      LABELS mutant RESOURCE_GROUPS "cores:${processors}" COST ${cost} TIMEOUT 900)
     if(cost EQUAL 100)
       set_tests_properties(Mutant.${name} PROPERTIES RESOURCE_LOCK "${wine_prefix}")
     endif()
