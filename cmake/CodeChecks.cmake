@@ -76,7 +76,7 @@ find_package(Python3 COMPONENTS Interpreter QUIET)
 if(BOAST_SHELLCHECK AND BOAST_PYFLAKES AND Python3_Interpreter_FOUND AND BOAST_CLANG_TIDY)
   add_custom_target(lint
     COMMAND bash "${PROJECT_SOURCE_DIR}/cmake/lint.sh" "${GIT_EXECUTABLE}" "${BOAST_SHELLCHECK}"
-            "${BOAST_PYFLAKES}" "${Python3_EXECUTABLE}" "${BOAST_CLANG_TIDY}"
+            "${BOAST_PYFLAKES}" "${Python3_EXECUTABLE}" "${BOAST_CLANG_TIDY}" "${PROJECT_VERSION}"
     WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
     COMMENT "Linting every tracked file"
     VERBATIM)

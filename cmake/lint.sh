@@ -2,13 +2,13 @@
 # The lints of every tracked file of its kind, as `cmake --build build --target lint` runs them
 # (cmake/CodeChecks.cmake finds the tools): shellcheck -x and `set -euo pipefail` in every shell
 # script, known by its name or its first line; pyflakes on every Python file; every tracked file
-# within 100 columns; and the program's sources split by _WIN32 alone. No one tool knows the
-# project's rules of which file is what kind, nor its column limit. Every lint runs, and each names
-# what it found; any finding fails the run.
-# Usage: lint.sh GIT SHELLCHECK PYFLAKES PYTHON CLANG_TIDY, in the sources' top folder.
+# within 100 columns; the program's sources split by _WIN32 alone; and the version named in
+# project() and boast.1 alone. No one tool knows the project's rules of which file is what kind,
+# nor its column limit. Every lint runs, and each names what it found; any finding fails the run.
+# Usage: lint.sh GIT SHELLCHECK PYFLAKES PYTHON CLANG_TIDY VERSION, in the sources' top folder.
 set -euo pipefail
 
-git=$1 shellcheck=$2 pyflakes=$3 python=$4 clang_tidy=$5
+git=$1 shellcheck=$2 pyflakes=$3 python=$4 clang_tidy=$5 version=$6
 failed=()
 
 mapfile -t tracked < <("$git" ls-files)
@@ -52,6 +52,14 @@ platform_tests=$(grep -nE '^ *# *(if|ifdef|ifndef|elif)\b' main.cpp posix_sleep.
 if [[ -n $platform_tests ]]; then
     echo "the program tests other than _WIN32:"$'\n'"$platform_tests"
     failed+=("the program's platforms")
+fi
+# A release sets the version in project() and in the man page's .Os line, and nowhere else.
+named=$("$git" grep -n -F -e "$version" | grep -v -e '^CMakeLists.txt:[0-9]*:  VERSION ' \
+    -e '^boast.1:[0-9]*:\.Os boast ' || true)
+if [[ -n $named ]]; then
+    echo "the version $version, which a release changes, is named beside project() and .Os:"
+    echo "$named"
+    failed+=("the version")
 fi
 printf '%s\0' "${tracked[@]}" | xargs -0 "$python" -c '
 import sys
