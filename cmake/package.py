@@ -456,9 +456,21 @@ def write_with_record(archive, write, commit, date, fields, git):
 def stage_program(args, stage, commit):
     """Installs the build into stage/NAME, adds its reader's text, gives the texts named by
     --crlf CR LF, checks the program, and returns the entries in the order of their names."""
+    # cmake --install writes its list of what it put in place over the build tree's, which
+    # would then name the stage, gone, and no longer a user's own install: it is put back.
+    manifest = os.path.join(args.build_dir, "install_manifest.txt")
+    kept = None
+    if os.path.exists(manifest):
+        with open(manifest, "rb") as listed:
+            kept = listed.read()
     installed = subprocess.run([args.cmake, "--install", args.build_dir, "--config",
                                 args.config, "--prefix", os.path.join(stage, args.name)],
                                stdout=subprocess.DEVNULL, check=False)
+    if kept is None:
+        os.unlink(manifest)
+    else:
+        with open(manifest, "wb") as listed:
+            listed.write(kept)
     if installed.returncode != 0:
         sys.exit("package: cmake --install failed; see above")
     write_text(args.readme, os.path.join(stage, args.name, args.readme_name), {

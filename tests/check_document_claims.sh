@@ -296,7 +296,7 @@ found_at() {
 check_paths() {
     local document word why where
     in_sources ls-files >"$work/sources"
-    "$cmake" --install "$build" --prefix "$work/install" --config "$config" >/dev/null
+    install_build "$cmake" "$build" "$config" "$work/install"
     for document in README.md CONTRIBUTING.md; do
         while IFS= read -r word; do
             why=$(left_out "$word")

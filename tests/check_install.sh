@@ -11,7 +11,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/shell_test.sh"
 
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
-"$cmake" --install "$build" --prefix "$prefix" --config "$config" >/dev/null
+install_build "$cmake" "$build" "$config" "$prefix"
 
 expected="bin/boast
 share/doc/boast/LICENSE

@@ -21,6 +21,19 @@ stamp_us() {
     printf -v "$1" '%s' "${EPOCHREALTIME//[!0-9]/}"
 }
 
+# Installs the build tree $2, of the build type $3, into the folder $4 with the cmake $1, and leaves
+# the tree's install_manifest.txt, which cmake --install writes over, as it was: the list of a
+# user's own install, or none.
+install_build() {
+    local manifest=$2/install_manifest.txt kept
+    kept=$(mktemp -d)
+    [[ ! -e $manifest ]] || cp -p "$manifest" "$kept/"
+    "$1" --install "$2" --config "$3" --prefix "$4" >/dev/null
+    rm "$manifest"
+    [[ ! -e $kept/install_manifest.txt ]] || cp -p "$kept/install_manifest.txt" "$manifest"
+    rm -r "$kept"
+}
+
 # Ends the program whose pid the file $1 holds, if it still runs, and forgets it: by SIGKILL,
 # which no program can ignore, since how the program meets signals is for other tests.
 stop_the_program_in() {
