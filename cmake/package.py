@@ -342,9 +342,12 @@ def run_for_output(*command):
 
 
 def tool_version(command, fallback):
-    """The first line of what command --version says, or fallback where it says nothing."""
+    """The first line of what command --version says, or fallback where it says nothing, and
+    the package that holds the command."""
     said = run_for_output(command, "--version")
-    return said.splitlines()[0].strip() if said else fallback
+    path = command if os.path.isabs(command) else shutil.which(command)
+    holder = system_package(path) if path else "(not found)"
+    return f"{said.splitlines()[0].strip() if said else fallback}, of {holder}"
 
 
 def system_package(path):
@@ -415,7 +418,7 @@ def build_record(archive, digest, commit, date, fields, git):
         "SOURCE_DATE_EPOCH": str(date),
         **fields,
         "Compressor": compressor(),
-        "Python": platform.python_version(),
+        "Python": f"{platform.python_version()}, of {system_package(sys.executable)}",
         "Git": tool_version(git, "(not found)"),
     }
     return "".join(f"{name}: {value}\n" for name, value in fields.items()).encode("utf-8")
