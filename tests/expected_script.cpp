@@ -26,6 +26,8 @@ const std::array<Stage, 6> kStages{{
     {0, 22, "mam free fortnite esse"},
 }};
 
+} // namespace
+
 std::string to_cp852(const std::string& utf8)
 {
     iconv_t converter = iconv_open("CP852", "UTF-8");
@@ -48,6 +50,8 @@ std::string to_cp852(const std::string& utf8)
     return output;
 }
 
+namespace {
+
 std::vector<std::string> encode_stages()
 {
     std::vector<std::string> texts;
@@ -63,6 +67,17 @@ std::vector<std::string> encode_stages()
 }
 
 } // namespace
+
+std::vector<ExpectedStage> expected_stages()
+{
+    std::vector<ExpectedStage> stages;
+    int first = 1;
+    for (const Stage& stage : kStages) {
+        stages.push_back({first, stage.lines == 0 ? 0 : first + stage.lines - 1, stage.utf8});
+        first += stage.lines;
+    }
+    return stages;
+}
 
 const std::string& expected_line(int number)
 {
