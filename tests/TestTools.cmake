@@ -13,39 +13,35 @@ function(boast_test_tool var)
   find_program(${var} ${tool_FIND})
   string(TOLOWER "${var}" short_name)
   string(REPLACE "boast_" "" short_name "${short_name}")
-  set(name "${tool_NAME}")
   if(${var})
-    add_feature_info("${name}" ${var} "${tool_FOR}: ${${var}}")
+    add_feature_info("${tool_NAME}" ${var} "${tool_FOR}: ${${var}}")
     set(boast_${short_name} "${${var}}" PARENT_SCOPE)
   else()
-    add_feature_info("${name}" ${var}
+    add_feature_info("${tool_NAME}" ${var}
                      "${tool_FOR}; without it, these tests skip: ${tool_SKIP}. ${tool_INSTALL}")
     set(boast_${short_name} "" PARENT_SCOPE)
-    set_property(GLOBAL APPEND PROPERTY boast_missing_test_tools "${name}")
+    set_property(GLOBAL APPEND PROPERTY boast_missing_test_tools "${tool_NAME}")
   endif()
 endfunction()
 
-set(traced_tests "Pauses.EachLineReachesTheSystemInOneWrite, \
-SteadyState.EachLineIsOneWholeWriteAndOnePauseAndNoOtherCall, \
-Kinds/UnwritableStdoutTest.FirstFailedWriteIsTheLastWhileThePausesGoOn/*")
 boast_test_tool(BOAST_STRACE NAME strace FIND NAMES strace
   FOR "to see each system call of the program"
-  SKIP "${traced_tests}" INSTALL "Install strace (Debian and Fedora: strace).")
+  SKIP "the Native instances of Pauses.EachLineReachesTheSystemInOneWrite, SteadyState.* and \
+UnwritableStdout.FirstFailedWriteIsTheLastWhileThePausesGoOn"
+  INSTALL "Install strace (Debian and Fedora: strace).")
 boast_test_tool(BOAST_MANDOC NAME mandoc FIND NAMES mandoc
   FOR "to lint the man page" SKIP "ManPage.LintsCleanAndRenders"
   INSTALL "Install mandoc (Debian and Fedora: mandoc).")
 boast_test_tool(BOAST_MAN NAME man FIND NAMES man
-  FOR "to render the man page as a user reads it"
-  SKIP "ManPage.LintsCleanAndRenders, Documents.* but Documents.NamePathsThatExist"
+  FOR "to render the man page as a user reads it" SKIP "ManPage.*, Documents.*"
   INSTALL "Install man (Debian and Fedora: man-db).")
 
-set(wine_test "Programs/RealTime.FirstLineAtOnceThenOneASecondWithoutSpendingProcessorTime/\
-Wine")
 if(BOAST_CHECK_WINDOWS_PROGRAM)
+  set(wine_tests "the Wine instances of RealTime.* and SteadyState.*, WinePrefix.*")
   # The names that the toolchain file looks for; the cross-build is handed the one found.
   include(mingw-w64-names)
   boast_test_tool(BOAST_MINGW_CXX NAME MinGW-w64 FIND NAMES ${BOAST_MINGW_CXX_NAMES}
-    FOR "the C++ compiler, to cross-build boast.exe" SKIP "${wine_test}"
+    FOR "the C++ compiler, to cross-build boast.exe" SKIP "${wine_tests}"
     INSTALL "${BOAST_MINGW_MISSING}; or configure with -DBOAST_CHECK_WINDOWS_PROGRAM=OFF.")
   # Wine's 64-bit loader: wine64 up to Wine 8, where wine may be the 32-bit one (Debian's wine64
   # is in /usr/lib/wine, off PATH); wine alone in Wine 9 and later, as in Fedora and Arch. Its
@@ -53,18 +49,15 @@ if(BOAST_CHECK_WINDOWS_PROGRAM)
   set(wine_packages "Install Wine (Debian: wine64; Fedora and Arch: wine), or configure with \
 -DBOAST_CHECK_WINDOWS_PROGRAM=OFF.")
   boast_test_tool(BOAST_WINE NAME Wine FIND NAMES wine64 wine PATHS /usr/lib/wine
-    FOR "the 64-bit loader, to run boast.exe" SKIP "${wine_test}, WinePrefix.*"
-    INSTALL "${wine_packages}")
+    FOR "the 64-bit loader, to run boast.exe" SKIP "${wine_tests}" INSTALL "${wine_packages}")
   get_filename_component(wine_folder "${boast_wine}" DIRECTORY)
   boast_test_tool(BOAST_WINESERVER NAME wineserver
-  FIND NAMES wineserver HINTS "${wine_folder}" PATHS /usr/lib/wine
-    FOR "Wine's server, to start and stop Wine" SKIP "${wine_test}, WinePrefix.*"
-    INSTALL "${wine_packages}")
+    FIND NAMES wineserver HINTS "${wine_folder}" PATHS /usr/lib/wine
+    FOR "Wine's server, to start and stop Wine" SKIP "${wine_tests}" INSTALL "${wine_packages}")
   # What every run of Wine in the tests is given: the one prefix, and a temporary folder inside
   # it, where Wine keeps its server's socket in a wine-XXXXXX folder that would otherwise be left
-  # in the system's. No debug channels, and no offer to install Mono or Gecko,
-  # which the program does not use.
-  # Wine takes only an absolute path.
+  # in the system's. No debug channels, and no offer to install Mono or Gecko, which the program
+  # does not use. Wine takes only an absolute path.
   cmake_path(ABSOLUTE_PATH BOAST_WINE_PREFIX BASE_DIRECTORY "${CMAKE_BINARY_DIR}"
              OUTPUT_VARIABLE wine_prefix)
   set(boast_wine_environment
@@ -83,12 +76,13 @@ if(missing)
     message(FATAL_ERROR "${summary}\nThe test tools are required (BOAST_REQUIRE_TEST_TOOLS), and "
                         "these are missing: ${missing}.")
   endif()
-  feature_summary(WHAT DISABLED_FEATURES VAR summary DESCRIPTION
-                  "Test tools missing (the tests named skip, and the test run names them again):")
+  feature_summary(WHAT DISABLED_FEATURES VAR summary
+                  DESCRIPTION "Test tools missing (the tests named skip, saying why):")
   message(STATUS "${summary}")
 endif()
 
 # For the C++ tests: each path as a raw string, and the Wine environment as a list of them.
 list(TRANSFORM boast_wine_environment REPLACE "(.+)" "R\"(\\1)\"," OUTPUT_VARIABLE wine_env_code)
 list(JOIN wine_env_code " " wine_env_code)
+list(LENGTH boast_wine_environment wine_env_count)
 configure_file(found_tools.h.in found_tools.h @ONLY)

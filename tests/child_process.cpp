@@ -65,7 +65,7 @@ void add_standard_streams(posix_spawn_file_actions_t& actions, const Launch& lau
     }
 }
 
-void set_default_signals(posix_spawnattr_t& attributes)
+void set_default_signals(posix_spawnattr_t& attributes, bool own_group)
 {
     sigset_t defaults;
     sigemptyset(&defaults);
@@ -76,9 +76,12 @@ void set_default_signals(posix_spawnattr_t& attributes)
     sigemptyset(&none);
     check_spawn(posix_spawnattr_setsigdefault(&attributes, &defaults), "setsigdefault");
     check_spawn(posix_spawnattr_setsigmask(&attributes, &none), "setsigmask");
-    check_spawn(
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK),
-        "setflags");
+    check_spawn(posix_spawnattr_setpgroup(&attributes, 0), "setpgroup");
+    const int group = own_group ? POSIX_SPAWN_SETPGROUP : 0;
+    check_spawn(posix_spawnattr_setflags(
+                    &attributes,
+                    static_cast<short>(POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | group)),
+                "setflags");
 }
 
 // argv as a program expects it, its own name first: the wrapper's, when there is one, with the
@@ -91,22 +94,23 @@ std::vector<std::string> arguments_for(const std::string& program, const Launch&
     return arguments;
 }
 
-// The test's own environment with `extra` (NAME=value) over it.
+// The test's own environment with `extra` (NAME=value) over it, a later setting of a name over
+// an earlier one.
 std::vector<std::string> environment_with(const std::vector<std::string>& extra)
 {
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string variable = *entry;
-        const std::string name = variable.substr(0, variable.find('='));
-        bool overridden = false;
-        for (const std::string& setting : extra) {
-            overridden = overridden || setting.compare(0, name.size() + 1, name + "=") == 0;
-        }
-        if (!overridden) {
-            environment.push_back(variable);
-        }
+        environment.emplace_back(*entry);
     }
-    environment.insert(environment.end(), extra.begin(), extra.end());
+    for (const std::string& setting : extra) {
+        const std::string name = setting.substr(0, setting.find('=') + 1);
+        environment.erase(std::remove_if(environment.begin(), environment.end(),
+                                         [&](const std::string& variable) {
+                                             return variable.compare(0, name.size(), name) == 0;
+                                         }),
+                          environment.end());
+        environment.push_back(setting);
+    }
     return environment;
 }
 
@@ -176,7 +180,7 @@ Child::Child(const std::string& program, const Launch& launch) : end_signal_(lau
     posix_spawnattr_t attributes;
     check_spawn(posix_spawnattr_init(&attributes), "posix_spawnattr_init");
     add_standard_streams(actions, launch, dev_null.get());
-    set_default_signals(attributes);
+    set_default_signals(attributes, launch.own_group);
 
     std::vector<std::string> arguments = arguments_for(program, launch);
     std::vector<std::string> environment = environment_with(launch.extra_env);
@@ -187,15 +191,16 @@ Child::Child(const std::string& program, const Launch& launch) : end_signal_(lau
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     check_spawn(error, ("posix_spawn " + arguments.front()).c_str());
+    signalled_ = launch.own_group ? -pid_ : pid_;
 }
 
 Child::~Child()
 {
     if (!status_) {
         // A program that ignores the end signal, as a faulty one may, is not waited for forever.
-        kill(pid_, end_signal_);
+        kill(signalled_, end_signal_);
         if (!wait_for(std::chrono::seconds(10))) {
-            kill(pid_, SIGKILL);
+            kill(signalled_, SIGKILL);
             int ignored = 0;
             waitpid(pid_, &ignored, 0);
         }
@@ -204,7 +209,7 @@ Child::~Child()
 
 void Child::send(int signal_number) const
 {
-    if (!status_ && kill(pid_, signal_number) != 0) {
+    if (!status_ && kill(signalled_, signal_number) != 0) {
         throw_errno("kill");
     }
 }

@@ -50,6 +50,7 @@ struct Launch {
     std::vector<std::string> extra_env; // NAME=value, over the test's own environment
     std::vector<std::string> wrapper;   // a command that runs the program: strace and its options
     int end_signal = SIGKILL;           // sent if the child still runs when its Child goes
+    bool own_group = false; // its signals go to a group of its own: a shell and its pipe
     int stdin_fd = kDevNull;
     int stdout_fd = kDevNull;
     int stderr_fd = kDevNull;
@@ -72,6 +73,7 @@ public:
 
 private:
     pid_t pid_ = -1;
+    pid_t signalled_ = -1; // the child, or its process group
     int end_signal_;
     std::optional<int> status_;
 };

@@ -1,6 +1,6 @@
-// The real program against the clock: the first line at once, then one a second, no processor
-// time spent waiting, nothing on standard error, and an interrupt that ends it in the middle of a
-// pause. The pace is checked here alone, for the native program and for boast.exe under Wine.
+// The real program against the clock, on each platform: the first line at once, then one a
+// second, no processor time spent waiting, nothing on standard error, and an interrupt that
+// ends it in the middle of a pause. The pace is checked here alone.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -8,21 +8,18 @@
 #include <csignal>
 #include <ctime>
 #include <optional>
-#include <ostream>
 #include <regex>
-#include <stdexcept>
 #include <string>
 #include <thread>
-#include <vector>
+#include <tuple>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/wait.h>
 #include <time.h> // NOLINT(modernize-deprecated-headers): POSIX clock_getcpuclockid
 
 #include "child_process.h"
 #include "expected_script.h"
-#include "found_tools.h"
+#include "platform.h"
 #include "test_folder.h"
 
 namespace boast_test {
@@ -57,161 +54,92 @@ constexpr std::chrono::milliseconds kShortestGap{800};
 constexpr std::chrono::milliseconds kLongestGap{1600};
 constexpr std::chrono::milliseconds kMostProcessorTimeInAPause{25};
 constexpr std::chrono::milliseconds kLongestWaitForALine{3000};
+// A runner that starts the program only once it has started itself (Wine) says when in its log,
+// which is read every few milliseconds: the start is taken that much late at most.
+constexpr std::chrono::milliseconds kLongestWaitForAStart{30000};
+constexpr std::chrono::milliseconds kLatestReadingOfAStart{100};
+constexpr int kLines = 3;
 
-enum class Build { Native, Wine };
-
-void PrintTo(Build build, std::ostream* out)
+// When the runner says that the program has started, by its line `started` in the file `log`.
+Clock::time_point started_at(const std::string& log, const std::regex& started)
 {
-    *out << (build == Build::Native ? "Native" : "Wine");
+    const Clock::time_point give_up = Clock::now() + kLongestWaitForAStart;
+    while (Clock::now() < give_up) {
+        for (const std::string& line : split_lines(read_file(log))) {
+            if (std::regex_search(line, started)) {
+                return Clock::now();
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    throw std::runtime_error("the runner did not start the program within 30 s");
 }
 
-// How a build of the program is run, and what differs in what it must do.
-struct ProgramRun {
-    std::string program;
-    Launch launch;
-    std::string missing; // why it cannot be run here; empty where it can
-    // Native: the first line comes at once, and the later ones are timed from the start. Under
-    // Wine, whose start takes seconds, they are timed from the first one's arrival, which a busy
-    // test may read late, so that the later ones seem early by as much: this much is allowed.
-    bool first_line_at_once = true;
-    std::chrono::milliseconds reading_delay{0};
-    int lines = 3;
-    std::chrono::milliseconds first_line_wait = kLongestWaitForALine;
-    std::string line_end = "\n"; // C runtime's text mode: CR LF on Windows
-    // What on standard error is not the program's: under Wine, Wine's own messages.
-    std::regex not_the_programs{"$^"};
-};
-
-#ifdef BOAST_WINDOWS_PROGRAM
-ProgramRun under_wine()
-{
-    ProgramRun run;
-    run.program = found::kWine;
-    run.launch.args = {BOAST_WINDOWS_PROGRAM};
-    for (const char* setting : found::kWineEnvironment) {
-        run.launch.extra_env.emplace_back(setting);
-    }
-    if (*found::kWine == '\0') {
-        run.missing = "Wine was not found by configure, whose summary says what to install";
-    } else if (std::string(BOAST_WINDOWS_PROGRAM).empty()) {
-        run.missing = "no MinGW-w64 C++ compiler was found by configure, so no boast.exe";
-    }
-    run.first_line_at_once = false;
-    run.reading_delay = std::chrono::milliseconds(100);
-    run.lines = 4; // one more, since no first line at once is seen
-    run.first_line_wait = std::chrono::seconds(30);
-    run.line_end = "\r\n";
-    run.not_the_programs = std::regex(R"(^(wine|wine64|wineserver|wineboot|err|fixme)(:| )|)"
-                                      R"(^[0-9a-f]{4}:(err|warn|fixme|trace):)");
-    return run;
-}
-
-// Holds the Wine prefix's lock for as long as it lives, as every user of the prefix does.
-Fd wine_prefix_lock()
-{
-    Fd lock = open_fd(found::kWineLock, O_RDONLY | O_DIRECTORY);
-    if (flock(lock.get(), LOCK_EX) != 0) {
-        throw std::runtime_error(std::string("cannot lock ") + found::kWineLock);
-    }
-    return lock;
-}
-#endif
-
-ProgramRun run_of(Build build)
-{
-#ifdef BOAST_WINDOWS_PROGRAM
-    if (build == Build::Wine) {
-        return under_wine();
-    }
-#endif
-    static_cast<void>(build);
-    ProgramRun run;
-    run.program = BOAST_PROGRAM;
-    return run;
-}
-
-// The lines of standard error that are not of the form `not_the_programs`.
-std::string programs_own(const std::string& errors, const std::regex& not_the_programs)
+// The lines of standard error that are not the runner's own.
+std::string programs_own(const std::string& errors, const std::regex& runners_own)
 {
     std::string own;
     for (const std::string& line : split_lines(errors)) {
-        if (!std::regex_search(line, not_the_programs)) {
+        if (!std::regex_search(line, runners_own)) {
             own += line + '\n';
         }
     }
     return own;
 }
 
-// The lines of the program started at `start`, read as they come, against the clock.
-void check_pace(PipedProgram& program, const ProgramRun& run, Clock::time_point start)
-{
-    // What is left of each line end once the reader has taken its '\n'.
-    const std::string rest_of_line_end = run.line_end.substr(0, run.line_end.size() - 1);
-    const std::optional<std::string> first = program.next_line(run.first_line_wait);
-    const Clock::time_point first_at = Clock::now();
-    ASSERT_TRUE(first) << "no first line within " << run.first_line_wait.count() << " ms";
-    EXPECT_EQ(*first, expected_line(1) + rest_of_line_end);
-    if (run.first_line_at_once) {
-        EXPECT_LT(us(first_at - start), us(kFirstLineWithin))
-            << "a pause came before the first line";
-    }
-
-    const Clock::time_point timed_from = run.first_line_at_once ? start : first_at;
-    const std::chrono::microseconds cpu_before = cpu_time_of(program.child());
-    Clock::time_point previous = first_at;
-    for (int number = 2; number <= run.lines; ++number) {
-        const std::optional<std::string> line = program.next_line(kLongestWaitForALine);
-        const Clock::time_point read_at = Clock::now();
-        ASSERT_TRUE(line) << "line " << number;
-        EXPECT_EQ(*line, expected_line(number) + rest_of_line_end);
-        EXPECT_GE(us(read_at - timed_from), us((number - 1) * kPause - run.reading_delay))
-            << "line " << number << " came early";
-        EXPECT_GE(us(read_at - previous), us(kShortestGap)) << "line " << number;
-        EXPECT_LE(us(read_at - previous), us(kLongestGap)) << "line " << number;
-        previous = read_at;
-    }
-    // A busy or polling wait would spend a large part of the pauses.
-    EXPECT_LT(us(cpu_time_of(program.child()) - cpu_before),
-              us((run.lines - 1) * kMostProcessorTimeInAPause))
-        << "microseconds of processor time in " << run.lines - 1 << " pauses";
-}
-
-class RealTime : public testing::TestWithParam<Build> {};
+class RealTime : public testing::TestWithParam<Platform> {};
 
 TEST_P(RealTime, FirstLineAtOnceThenOneASecondWithoutSpendingProcessorTime)
 {
-    ProgramRun run = run_of(GetParam());
+    const Runner& run = runner(GetParam());
     if (!run.missing.empty()) {
         GTEST_SKIP() << run.missing;
     }
-#ifdef BOAST_WINDOWS_PROGRAM
-    const Fd lock = GetParam() == Build::Wine ? wine_prefix_lock() : Fd();
-#endif
+    const Fd held = hold(GetParam());
     const TempDir dir;
     const Fd errors = open_fd(dir.file("stderr"), O_WRONLY | O_CREAT | O_TRUNC);
-    run.launch.stderr_fd = errors.get();
+    Launch launch = on(GetParam());
+    launch.stderr_fd = errors.get();
+    // What is left of each line end once the reader has taken its '\n'.
+    const std::string rest_of_line_end = run.line_end.substr(0, run.line_end.size() - 1);
     {
-        const Clock::time_point start = Clock::now();
-        PipedProgram program(run.program, run.launch);
-        check_pace(program, run, start);
+        Clock::time_point start = Clock::now();
+        PipedProgram program(run.program, launch);
+        if (run.started) {
+            start = started_at(dir.file("stderr"), *run.started);
+        }
+        const std::optional<std::string> first = program.next_line(kLongestWaitForAStart);
+        const Clock::time_point first_at = Clock::now();
+        ASSERT_TRUE(first) << "no first line";
+        EXPECT_EQ(*first, expected_line(1) + rest_of_line_end);
+        EXPECT_LT(us(first_at - start), us(kFirstLineWithin))
+            << "a pause came before the first line";
+
+        const std::chrono::microseconds cpu_before = cpu_time_of(program.child());
+        Clock::time_point previous = first_at;
+        for (int number = 2; number <= kLines; ++number) {
+            const std::optional<std::string> line = program.next_line(kLongestWaitForALine);
+            const Clock::time_point read_at = Clock::now();
+            ASSERT_TRUE(line) << "line " << number;
+            EXPECT_EQ(*line, expected_line(number) + rest_of_line_end);
+            const auto reading =
+                run.started ? kLatestReadingOfAStart : std::chrono::milliseconds(0);
+            EXPECT_GE(us(read_at - start), us((number - 1) * kPause - reading))
+                << "line " << number << " came early";
+            EXPECT_GE(us(read_at - previous), us(kShortestGap)) << "line " << number;
+            EXPECT_LE(us(read_at - previous), us(kLongestGap)) << "line " << number;
+            previous = read_at;
+        }
+        // A busy or polling wait would spend a large part of the pauses.
+        EXPECT_LT(us(cpu_time_of(program.child()) - cpu_before),
+                  us((kLines - 1) * kMostProcessorTimeInAPause))
+            << "microseconds of processor time in " << kLines - 1 << " pauses";
     }
-    EXPECT_EQ(programs_own(read_file(dir.file("stderr")), run.not_the_programs), "");
+    EXPECT_EQ(programs_own(read_file(dir.file("stderr")), run.runners_own), "");
 }
 
-// boast.exe is run where the build makes it, unless it was configured to leave it out.
-std::vector<Build> builds()
-{
-#ifdef BOAST_WINDOWS_PROGRAM
-    return {Build::Native, Build::Wine};
-#else
-    return {Build::Native};
-#endif
-}
-
-INSTANTIATE_TEST_SUITE_P(Programs, RealTime, testing::ValuesIn(builds()),
-                         [](const testing::TestParamInfo<Build>& build) {
-                             return build.param == Build::Native ? "Native" : "Wine";
-                         });
+INSTANTIATE_TEST_SUITE_P(Platforms, RealTime, testing::ValuesIn(all_platforms()),
+                         [](const auto& platform) { return name_of(platform.param); });
 
 // Ctrl-C, a polite end, and a console or terminal that is closed.
 constexpr std::array<int, 3> kInterrupts{SIGINT, SIGTERM, SIGHUP};
@@ -223,19 +151,21 @@ std::string name_of_signal(int signal_number)
         return "SIGINT";
     case SIGTERM:
         return "SIGTERM";
-    case SIGHUP:
-        return "SIGHUP";
     default:
-        return "signal" + std::to_string(signal_number);
+        return "SIGHUP";
     }
 }
 
-class InterruptTest : public testing::TestWithParam<int> {};
+class Interrupt : public testing::TestWithParam<std::tuple<Platform, int>> {};
 
-TEST_P(InterruptTest, EndsTheProgramInTheMiddleOfAPause)
+TEST_P(Interrupt, EndsTheProgramInTheMiddleOfAPause)
 {
-    const int signal_number = GetParam();
-    PipedProgram program(BOAST_PROGRAM);
+    const auto [platform, signal_number] = GetParam();
+    const Runner& run = runner(platform);
+    if (!run.missing.empty()) {
+        GTEST_SKIP() << run.missing;
+    }
+    PipedProgram program(run.program, on(platform));
     ASSERT_TRUE(program.next_line(kLongestWaitForALine));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
 
@@ -250,9 +180,12 @@ TEST_P(InterruptTest, EndsTheProgramInTheMiddleOfAPause)
         << "wait status " << *status;
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, InterruptTest, testing::ValuesIn(kInterrupts),
-                         [](const testing::TestParamInfo<int>& signal) {
-                             return name_of_signal(signal.param);
+INSTANTIATE_TEST_SUITE_P(Signals, Interrupt,
+                         testing::Combine(testing::ValuesIn(posix_platforms()),
+                                          testing::ValuesIn(kInterrupts)),
+                         [](const auto& named) {
+                             return name_of_signal(std::get<1>(named.param)) + "_" +
+                                    name_of(std::get<0>(named.param));
                          });
 
 } // namespace

@@ -11,7 +11,7 @@
 
 namespace boast_test {
 
-RecordedRun run_recording(const TempDir& dir, int pause_limit, Launch launch)
+RecordedRun run_recording(const TempDir& dir, int pause_limit, Launch launch, Platform platform)
 {
     const std::string log = dir.file("pauses");
     launch.extra_env.push_back("BOAST_TEST_PAUSE_LOG=" + log);
@@ -19,7 +19,7 @@ RecordedRun run_recording(const TempDir& dir, int pause_limit, Launch launch)
     const Fd errors = open_fd(dir.file("stderr"), O_WRONLY | O_CREAT | O_TRUNC);
     launch.stderr_fd = errors.get();
 
-    Child child(BOAST_RECORDING_PROGRAM, launch);
+    Child child(runner(platform).recording, launch);
     const std::optional<int> status = child.wait_for(std::chrono::seconds(30));
     if (!status) {
         throw std::runtime_error("the recording build did not stop at its pause limit");
@@ -52,11 +52,11 @@ testing::AssertionResult exited_cleanly(const RecordedRun& run)
     return failure << "; its stderr:\n" << run.stderr_text;
 }
 
-RecordedRun RecordedToFileTest::record(int pause_limit)
+RecordedRun RecordedToFileTest::record(int pause_limit, Platform platform)
 {
     const Fd out = open_fd(dir_.file("stdout"), O_WRONLY | O_CREAT | O_TRUNC);
     launch_.stdout_fd = out.get();
-    return run_recording(dir_, pause_limit, launch_);
+    return run_recording(dir_, pause_limit, traced_ ? launch_ : on(platform, launch_), platform);
 }
 
 } // namespace boast_test

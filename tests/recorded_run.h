@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "platform.h"
 #include "test_folder.h"
 
 namespace boast_test {
@@ -24,8 +25,9 @@ struct RecordedRun {
     std::string stderr_text;
 };
 
-// Runs the recording build until its `pause_limit`-th pause, with stderr captured.
-RecordedRun run_recording(const TempDir& dir, int pause_limit, Launch launch);
+// Runs the platform's recording build until its `pause_limit`-th pause, with stderr captured:
+// by `launch`, which runs it on the platform already (as on() or a Tracer makes it).
+RecordedRun run_recording(const TempDir& dir, int pause_limit, Launch launch, Platform platform);
 
 // Whether the run exited with status 0, as at its pause limit; if not, how it ended and its
 // stderr.
@@ -34,14 +36,21 @@ testing::AssertionResult exited_cleanly(const RecordedRun& run);
 // A recorded run whose standard output is a file, the plainest place a user sends it.
 class RecordedToFileTest : public testing::Test {
 protected:
-    RecordedRun record(int pause_limit);
+    RecordedRun record(int pause_limit, Platform platform = Platform::Native);
     [[nodiscard]] std::string output() const { return read_file(dir_.file("stdout")); }
     [[nodiscard]] const TempDir& dir() const { return dir_; }
     Launch& launch() { return launch_; }
+    // Records under `tracer`, which must live as long as the recording.
+    void trace(const Tracer& tracer)
+    {
+        launch_ = tracer.wrap(launch_);
+        traced_ = true;
+    }
 
 private:
     TempDir dir_;
     Launch launch_;
+    bool traced_ = false;
 };
 
 } // namespace boast_test

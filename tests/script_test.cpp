@@ -1,5 +1,5 @@
 // The script and its pacing, read from the test build whose pause returns at once and records
-// what it was asked.
+// what it was asked, on each platform that has one.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,22 +7,31 @@
 
 #include "child_process.h"
 #include "expected_script.h"
+#include "platform.h"
 #include "recorded_run.h"
-#include "strace_log.h"
 #include "test_folder.h"
 
 namespace boast_test {
 namespace {
 
-using Script = RecordedToFileTest;
-using Pauses = RecordedToFileTest;
+class OnEachPlatform : public RecordedToFileTest, public testing::WithParamInterface<Platform> {
+protected:
+    void SetUp() override
+    {
+        if (const std::string& missing = runner(GetParam()).missing; !missing.empty()) {
+            GTEST_SKIP() << missing;
+        }
+    }
+};
+using Script = OnEachPlatform;
+using Pauses = OnEachPlatform;
 
-TEST_F(Script, IsWrittenByteForByteThroughEveryStage)
+TEST_P(Script, IsWrittenByteForByteThroughEveryStage)
 {
     // Past line 122 by a margin, so that the last stage is seen to repeat, and past 65,536, so
     // that a line counter of 8 or 16 bits, wrapping back into the first stage, shows.
     constexpr int kLines = 70000;
-    const RecordedRun run = record(kLines);
+    const RecordedRun run = record(kLines, GetParam());
     ASSERT_TRUE(exited_cleanly(run));
 
     const std::string written = output();
@@ -37,10 +46,10 @@ TEST_F(Script, IsWrittenByteForByteThroughEveryStage)
     EXPECT_EQ(run.stderr_text, "");
 }
 
-TEST_F(Pauses, OneSecondFollowsEveryLineOnceItIsFlushed)
+TEST_P(Pauses, OneSecondFollowsEveryLineOnceItIsFlushed)
 {
     constexpr int kLines = 130;
-    const RecordedRun run = record(kLines);
+    const RecordedRun run = record(kLines, GetParam());
     ASSERT_TRUE(exited_cleanly(run));
 
     // Pause k finds exactly lines 1 to k in the file: the first line came before any pause,
@@ -55,17 +64,18 @@ TEST_F(Pauses, OneSecondFollowsEveryLineOnceItIsFlushed)
     }
 }
 
-TEST_F(Pauses, EachLineReachesTheSystemInOneWrite)
+TEST_P(Pauses, EachLineReachesTheSystemInOneWrite)
 {
-    if (const std::string missing = strace_missing(); !missing.empty()) {
+    const Tracer tracer(GetParam(), dir().file("trace"));
+    if (const std::string missing = tracer.missing(); !missing.empty()) {
         GTEST_SKIP() << missing;
     }
-    launch().wrapper = strace_launcher(dir().file("trace"));
+    trace(tracer);
     constexpr int kLines = 125;
-    const RecordedRun run = record(kLines);
+    const RecordedRun run = record(kLines, GetParam());
     ASSERT_TRUE(exited_cleanly(run));
 
-    const std::vector<WriteCall> calls = writes_to_stdout(read_file(dir().file("trace")));
+    const std::vector<WriteCall> calls = tracer.writes_to_stdout();
     ASSERT_EQ(calls.size(), static_cast<std::size_t>(kLines));
     for (int number = 1; number <= kLines; ++number) {
         const WriteCall& call = calls[static_cast<std::size_t>(number - 1)];
@@ -74,6 +84,11 @@ TEST_F(Pauses, EachLineReachesTheSystemInOneWrite)
         EXPECT_EQ(call.result, line_size) << "write of line " << number;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Platforms, Script, testing::ValuesIn(recording_platforms()),
+                         [](const auto& platform) { return name_of(platform.param); });
+INSTANTIATE_TEST_SUITE_P(Platforms, Pauses, testing::ValuesIn(recording_platforms()),
+                         [](const auto& platform) { return name_of(platform.param); });
 
 } // namespace
 } // namespace boast_test

@@ -1,6 +1,7 @@
-// The real program's system calls once it runs: each line is one write of the whole line and
-// one pause, and nothing else, in any thread. They are facts, not timings: a busy machine slows
-// the calls but cannot add, drop or reorder them.
+// The real program's calls into its system once it runs, on each platform, as its tracer shows
+// them: each line is one write of the whole line and one pause, and nothing else, in any thread.
+// They are facts, not timings: a busy machine slows the calls but cannot add, drop or reorder
+// them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,22 +9,21 @@
 #include <csignal>
 #include <iterator>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "child_process.h"
 #include "expected_script.h"
-#include "strace_log.h"
+#include "platform.h"
 #include "test_folder.h"
 
 namespace boast_test {
 namespace {
 
 constexpr int kLines = 3;
-// Room for strace, and the sanitizers of a sanitized build, to start the program.
-constexpr std::chrono::seconds kLongestWaitForALine{5};
-constexpr std::chrono::seconds kLongestWaitForStrace{10};
+// Room for the tracer, and the sanitizers of a sanitized build, to start the program.
+constexpr std::chrono::seconds kLongestWaitForALine{30};
+constexpr std::chrono::seconds kLongestWaitForTheTracer{10};
 
 const std::string kPause = "pause of 1 s";
 
@@ -32,18 +32,15 @@ std::string write_of(long size, long result)
     return "write of " + std::to_string(size) + " = " + std::to_string(result);
 }
 
-// A traced line in the terms of the expected sequence: a write to stdout by its size and result,
-// a pause of one second that ran its course, or else strace's own text; marked with its thread
-// where that is not the thread that wrote the first line.
+// A traced call in the terms of the expected sequence: a write to stdout by its size and result,
+// a pause of one second that ran its course, or else the tracer's own text; marked with its
+// thread where that is not the thread that wrote the first line.
 std::string described(const TracedCall& line, long main_thread)
 {
-    // nanosleep itself, or clock_nanosleep as C libraries make nanosleep of it.
-    static const std::regex pause(R"(^(nanosleep\(|clock_nanosleep\(CLOCK_REALTIME, 0, ))"
-                                  R"(\{tv_sec=1, tv_nsec=0\}, .*\)\s+= 0$)");
     std::string text = line.text;
     if (const std::optional<WriteCall>& call = line.write_to_stdout) {
         text = write_of(call->size, call->result);
-    } else if (std::regex_search(line.text, pause)) {
+    } else if (line.pause_of_a_second) {
         text = kPause;
     }
     if (line.thread != main_thread) {
@@ -52,28 +49,31 @@ std::string described(const TracedCall& line, long main_thread)
     return text;
 }
 
-TEST(SteadyState, EachLineIsOneWholeWriteAndOnePauseAndNoOtherCall)
+class SteadyState : public testing::TestWithParam<Platform> {};
+
+TEST_P(SteadyState, EachLineIsOneWholeWriteAndOnePauseAndNoOtherCall)
 {
-    if (const std::string missing = strace_missing(); !missing.empty()) {
+    const TempDir dir;
+    const Tracer tracer(GetParam(), dir.file("trace"));
+    if (const std::string missing = tracer.missing(); !missing.empty()) {
         GTEST_SKIP() << missing;
     }
-    TempDir dir;
+    const Fd held = hold(GetParam());
     Launch launch;
-    launch.wrapper = strace_launcher(dir.file("trace"));
-    launch.end_signal = SIGTERM; // so that strace ends the program, even when an assertion fails
+    launch.end_signal = SIGTERM; // so that the tracer ends the program, even on a failure
     {
-        PipedProgram program(BOAST_PROGRAM, launch);
-        // The program writes a line only once strace has logged all it did for the line before,
-        // so the log will hold lines 1 to kLines in full.
+        PipedProgram program(runner(GetParam()).program, tracer.wrap(launch));
+        // The program writes a line only once the tracer has logged all it did for the line
+        // before, so the log will hold lines 1 to kLines in full.
         for (int number = 1; number <= kLines + 1; ++number) {
             ASSERT_TRUE(program.next_line(kLongestWaitForALine)) << "line " << number;
         }
         program.child().send(SIGTERM);
-        ASSERT_TRUE(program.child().wait_for(kLongestWaitForStrace)) << "strace did not end";
+        ASSERT_TRUE(program.child().wait_for(kLongestWaitForTheTracer)) << "it did not end";
     }
 
-    // From the first write to stdout to the last one that strace saw completed.
-    const std::vector<TracedCall> trace = traced_calls(read_file(dir.file("trace")));
+    // From the first write to stdout to the last one that the tracer saw completed.
+    const std::vector<TracedCall> trace = tracer.calls();
     const auto is_write = [](const TracedCall& line) {
         return line.write_to_stdout.has_value();
     };
@@ -91,11 +91,15 @@ TEST(SteadyState, EachLineIsOneWholeWriteAndOnePauseAndNoOtherCall)
         if (number > 1) {
             expected.push_back(kPause);
         }
-        const long size = static_cast<long>(expected_line(number).size()) + 1;
+        const long size =
+            static_cast<long>(expected_line(number).size() + runner(GetParam()).line_end.size());
         expected.push_back(write_of(size, size));
     }
     EXPECT_EQ(seen, expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(Platforms, SteadyState, testing::ValuesIn(all_platforms()),
+                         [](const auto& platform) { return name_of(platform.param); });
 
 } // namespace
 } // namespace boast_test

@@ -8,6 +8,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -17,8 +18,8 @@
 
 #include "child_process.h"
 #include "expected_script.h"
+#include "platform.h"
 #include "recorded_run.h"
-#include "strace_log.h"
 #include "test_folder.h"
 
 namespace boast_test {
@@ -105,8 +106,8 @@ void PrintTo(Unwritable kind, std::ostream* out)
 }
 
 // A standard output that cannot take a line, with whatever must live as long as the program.
-struct UnwritableStdout {
-    explicit UnwritableStdout(Unwritable kind)
+struct UnwritableOutput {
+    explicit UnwritableOutput(Unwritable kind)
     {
         switch (kind) {
         case Unwritable::Closed:
@@ -128,20 +129,30 @@ struct UnwritableStdout {
     int fd = kDevNull;
 };
 
-class UnwritableStdoutTest : public testing::TestWithParam<Unwritable> {};
+class UnwritableStdout : public testing::TestWithParam<std::tuple<Platform, Unwritable>> {
+protected:
+    void SetUp() override
+    {
+        if (const std::string& missing = runner(platform()).missing; !missing.empty()) {
+            GTEST_SKIP() << missing;
+        }
+    }
+    [[nodiscard]] Platform platform() const { return std::get<0>(GetParam()); }
+    [[nodiscard]] Unwritable kind() const { return std::get<1>(GetParam()); }
+};
 
-TEST_P(UnwritableStdoutTest, FirstFailedWriteIsTheLastWhileThePausesGoOn)
+TEST_P(UnwritableStdout, FirstFailedWriteIsTheLastWhileThePausesGoOn)
 {
-    if (const std::string missing = strace_missing(); !missing.empty()) {
+    const TempDir dir;
+    const Tracer tracer(platform(), dir.file("trace"));
+    if (const std::string missing = tracer.missing(); !missing.empty()) {
         GTEST_SKIP() << missing;
     }
-    TempDir dir;
-    Launch launch;
-    launch.wrapper = strace_launcher(dir.file("trace"));
     constexpr int kPauses = 5;
-    const UnwritableStdout out(GetParam());
+    const UnwritableOutput out(kind());
+    Launch launch;
     launch.stdout_fd = out.fd;
-    const RecordedRun run = run_recording(dir, kPauses, launch);
+    const RecordedRun run = run_recording(dir, kPauses, tracer.wrap(launch), platform());
 
     // Ended by its last recorded pause: not by SIGPIPE, nor by anything of its own.
     ASSERT_TRUE(exited_cleanly(run));
@@ -150,20 +161,20 @@ TEST_P(UnwritableStdoutTest, FirstFailedWriteIsTheLastWhileThePausesGoOn)
     for (const Pause& pause : run.pauses) {
         EXPECT_EQ(pause.milliseconds, 1000);
     }
-    const std::vector<WriteCall> calls = writes_to_stdout(read_file(dir.file("trace")));
+    const std::vector<WriteCall> calls = tracer.writes_to_stdout();
     ASSERT_EQ(calls.size(), 1U) << "lines after the failed one must be dropped, not retried";
     EXPECT_EQ(calls[0].result, -1);
 }
 
-TEST_P(UnwritableStdoutTest, RealProgramKeepsRunningSilentlyUntilInterrupted)
+TEST_P(UnwritableStdout, RealProgramKeepsRunningSilentlyUntilInterrupted)
 {
-    TempDir dir;
-    const UnwritableStdout out(GetParam());
+    const TempDir dir;
+    const UnwritableOutput out(kind());
     const Fd errors = open_fd(dir.file("stderr"), O_WRONLY | O_CREAT | O_TRUNC);
     Launch launch;
     launch.stdout_fd = out.fd;
     launch.stderr_fd = errors.get();
-    Child child(BOAST_PROGRAM, launch);
+    Child child(runner(platform()).program, on(platform(), launch));
 
     // Long enough for the failed first line, a pause and a dropped second line.
     EXPECT_FALSE(child.wait_for(std::chrono::milliseconds(1500))) << "the program ended on its own";
@@ -174,11 +185,13 @@ TEST_P(UnwritableStdoutTest, RealProgramKeepsRunningSilentlyUntilInterrupted)
     EXPECT_EQ(read_file(dir.file("stderr")), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, UnwritableStdoutTest,
-                         testing::Values(Unwritable::Closed, Unwritable::Full,
-                                         Unwritable::ReaderGone),
-                         [](const testing::TestParamInfo<Unwritable>& kind) {
-                             return std::string(name_of(kind.param));
+INSTANTIATE_TEST_SUITE_P(Kinds, UnwritableStdout,
+                         testing::Combine(testing::ValuesIn(posix_platforms()),
+                                          testing::Values(Unwritable::Closed, Unwritable::Full,
+                                                          Unwritable::ReaderGone)),
+                         [](const auto& named) {
+                             return std::string(name_of(std::get<1>(named.param))) + "_" +
+                                    name_of(std::get<0>(named.param));
                          });
 
 } // namespace

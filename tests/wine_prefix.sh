@@ -3,11 +3,13 @@
 # many seconds. A prefix is the tests' own only where it carries their marker, boast-wine-prefix,
 # written before anything else goes in and naming the Wine that finished it; a folder without it
 # is someone else's, and nothing here touches it. `make` makes the prefix where the folder is
-# missing, and makes it again where the marker names another Wine or none (unfinished); `stop`
-# stops its server and empties the temporary folder inside it, where Wine keeps its server's
-# socket. Each holds a lock on the folder that holds the prefix, as the test that runs boast.exe
-# does, so that two runs (of two build trees that share the prefix) never use it at once. CTest
-# runs `make` before the tests under Wine and `stop` after them.
+# missing, and makes it again where the marker names another Wine or none (unfinished), then
+# leaves its server running, with Wine's own programs started, so that no test waits for them
+# or has them write into its log; `stop` stops the server and removes the temporary folder
+# inside the prefix, where Wine keeps its server's socket. Each holds a lock on the folder that
+# holds the prefix, as the tests that run boast.exe do, so that two runs (of two build trees that
+# share the prefix) never use it at once. CTest runs `make` before the tests under Wine and `stop`
+# after them.
 # Usage: wine_prefix.sh make|stop WINE WINESERVER   (an empty WINE or WINESERVER: not found by
 # configure), in the environment that the tests give Wine: WINEPREFIX, TMPDIR, WINESERVER...
 set -euo pipefail
@@ -38,11 +40,19 @@ if [[ -e $WINEPREFIX && ! -f $marker ]]; then
         "build tree's own."
 fi
 
+# Starts the prefix's server, to run until `stop`, and Wine's own programs with it. The lock stays
+# with this script: a wineserver that outlived it would hold it otherwise.
+start_server() {
+    "$wineserver" -p {lock}<&- </dev/null >/dev/null 2>&1
+    "$wine" cmd /c exit >/dev/null 2>&1 {lock}<&-
+}
+
 case $action in
 make)
     wine_version=$("$wine" --version)
     if [[ -f $WINEPREFIX/system.reg && $(<"$marker") == "$wine_version" ]]; then
         mkdir -p "$TMPDIR"
+        start_server
         echo "The Wine prefix $WINEPREFIX is ready, made by $wine_version"
         exit 0
     fi
@@ -54,13 +64,13 @@ make)
     mkdir -p "$WINEPREFIX"
     echo unfinished >"$marker"
     mkdir "$TMPDIR"
-    # The lock stays with this script: a wineserver that outlived it would hold it otherwise.
     log=$TMPDIR/wineboot.log
     "$wine" wineboot --init >"$log" 2>&1 {lock}<&- ||
         fail "wineboot could not make the prefix: $(cat "$log")"
     "$wineserver" -w # the prefix is written out in full once the server has ended
     rm "$log"
     printf '%s\n' "$wine_version" >"$marker"
+    start_server
     echo "The Wine prefix $WINEPREFIX is made, by $wine_version"
     ;;
 stop)

@@ -1,0 +1,229 @@
+#include "platform.h"
+
+#include <array>
+#include <stdexcept>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include "found_tools.h"
+#include "test_folder.h"
+
+namespace boast_test {
+namespace {
+
+Runner native()
+{
+    Runner run;
+    run.program = BOAST_PROGRAM;
+    run.recording = BOAST_RECORDING_PROGRAM;
+    run.line_end = "\n";
+    return run;
+}
+
+Runner wine()
+{
+    Runner run;
+    run.program = BOAST_WINDOWS_PROGRAM;
+    run.launch.wrapper = {found::kWine};
+    run.launch.extra_env.assign(found::kWineEnvironment.begin(), found::kWineEnvironment.end());
+    run.launch.extra_env.emplace_back("WINEDEBUG=+loaddll");
+    if (*found::kWine == '\0') {
+        run.missing = "Wine was not found by configure, whose summary says what to install";
+    } else if (run.program.empty()) {
+        run.missing = "no MinGW-w64 C++ compiler was found by configure, so no boast.exe";
+    }
+    run.line_end = "\r\n"; // the C runtime's text mode
+    run.runners_own = std::regex(R"(^(wine|wine64|wineserver|wineboot|err|fixme)(:| )|)"
+                                 R"(^[0-9a-f]{4}:(err|warn|fixme|trace):)");
+    run.started = std::regex(R"(^[0-9a-f]{4}:trace:loaddll:.*Loaded L".*\\boast\.exe")");
+    return run;
+}
+
+// With -s 0 strace's write reads: write(1, ""..., 24) = 24   or   ... = -1 ENOSPC (...)
+const std::regex kStraceWrite(R"(^write\(1, .*, (\d+)\)\s+= (-?\d+))");
+// nanosleep itself, or clock_nanosleep as C libraries make nanosleep of it.
+const std::regex kStracePause(R"(^(nanosleep\(|clock_nanosleep\(CLOCK_REALTIME, 0, ))"
+                              R"(\{tv_sec=1, tv_nsec=0\}, .*\)\s+= 0$)");
+
+std::vector<TracedCall> strace_calls(const std::string& log)
+{
+    static const std::regex line_of_thread(R"(^(\d+)\s+(.*)$)");
+    std::vector<TracedCall> calls;
+    for (const std::string& line : split_lines(log)) {
+        std::smatch match;
+        if (!std::regex_match(line, match, line_of_thread)) {
+            throw std::runtime_error("not a line of strace -f: " + line);
+        }
+        TracedCall call{std::stol(match[1]), match[2], std::nullopt};
+        std::smatch write;
+        if (std::regex_search(call.text, write, kStraceWrite)) {
+            call.write_to_stdout = WriteCall{std::stol(write[1]), std::stol(write[2])};
+        }
+        call.pause_of_a_second = std::regex_search(call.text, kStracePause);
+        calls.push_back(std::move(call));
+    }
+    return calls;
+}
+
+// Wine's relay log, with each line's process and thread (+pid): boast.exe's calls into KERNEL32
+// and into the NT layer (ntdll's Nt functions), which Wine's system calls are. A call into the
+// NT layer that KERNEL32's WriteFile or Sleep makes, right after it, is theirs.
+std::vector<TracedCall> relay_calls(const std::string& log)
+{
+    static const std::regex loaded(R"(^([0-9a-f]{4}):[0-9a-f]{4}:trace:loaddll:.*\\boast\.exe")");
+    static const std::regex relay(
+        R"(^([0-9a-f]{4}):([0-9a-f]{4}):(Call|Ret) +(ntdll\.Nt\w+|KERNEL32\.\w+)\((.*)\))"
+        R"((?: retval=([0-9a-f]+))? ret=)");
+    static const std::regex write_file(R"(^WriteFile\([0-9a-f]+,[0-9a-f]+,([0-9a-f]+),)");
+    std::vector<TracedCall> calls;
+    std::string process;
+    for (const std::string& line : split_lines(log)) {
+        std::smatch match;
+        if (process.empty() && std::regex_search(line, match, loaded)) {
+            process = match[1];
+            continue;
+        }
+        if (process.empty() || !std::regex_search(line, match, relay) || match[1] != process) {
+            continue;
+        }
+        const long thread = std::stol(match[2], nullptr, 16);
+        const std::string function = match[4];
+        const std::string text =
+            function.substr(function.find('.') + 1) + "(" + std::string(match[5]) + ")";
+        TracedCall* last = calls.empty() || calls.back().thread != thread ? nullptr : &calls.back();
+        if (match[3] == "Ret") { // WriteFile's result: a BOOL
+            if (function == "KERNEL32.WriteFile" && last && last->write_to_stdout &&
+                match[6] == "00000000") {
+                last->write_to_stdout->result = -1;
+            }
+            continue;
+        }
+        if (last && ((function == "ntdll.NtWriteFile" && last->write_to_stdout) ||
+                     (function == "ntdll.NtDelayExecution" && last->pause_of_a_second))) {
+            continue;
+        }
+        TracedCall call{thread, text, std::nullopt};
+        call.pause_of_a_second = text == "Sleep(000003e8)";
+        std::smatch length;
+        if (std::regex_search(text, length, write_file)) {
+            const long size = std::stol(length[1], nullptr, 16);
+            call.write_to_stdout = WriteCall{size, size};
+        }
+        calls.push_back(std::move(call));
+    }
+    return calls;
+}
+
+} // namespace
+
+std::string name_of(Platform platform)
+{
+    return platform == Platform::Native ? "Native" : "Wine";
+}
+
+void PrintTo(Platform platform, std::ostream* out)
+{
+    *out << name_of(platform);
+}
+
+std::vector<Platform> all_platforms()
+{
+    if (BOAST_WITH_WINE) {
+        return {Platform::Native, Platform::Wine};
+    }
+    return {Platform::Native};
+}
+
+std::vector<Platform> posix_platforms()
+{
+    return {Platform::Native};
+}
+
+std::vector<Platform> recording_platforms()
+{
+    return {Platform::Native};
+}
+
+const Runner& runner(Platform platform)
+{
+    static const std::array<Runner, 2> runners{native(), wine()};
+    return runners.at(static_cast<std::size_t>(platform));
+}
+
+Launch on(Platform platform, Launch launch)
+{
+    const Launch& runs = runner(platform).launch;
+    launch.wrapper.insert(launch.wrapper.begin(), runs.wrapper.begin(), runs.wrapper.end());
+    launch.extra_env.insert(launch.extra_env.begin(), runs.extra_env.begin(), runs.extra_env.end());
+    return launch;
+}
+
+Fd hold(Platform platform)
+{
+    if (platform != Platform::Wine) {
+        return {};
+    }
+    Fd lock = open_fd(found::kWineLock, O_RDONLY | O_DIRECTORY);
+    if (flock(lock.get(), LOCK_EX) != 0) {
+        throw std::runtime_error(std::string("cannot lock ") + found::kWineLock);
+    }
+    return lock;
+}
+
+Tracer::Tracer(Platform platform, std::string log) : platform_(platform), log_(std::move(log))
+{
+    if (platform_ == Platform::Wine) { // the relay log is Wine's standard error
+        log_fd_ = open_fd(log_, O_WRONLY | O_CREAT | O_TRUNC).release();
+    }
+}
+
+Tracer::~Tracer()
+{
+    if (log_fd_ >= 0) {
+        close(log_fd_);
+    }
+}
+
+std::string Tracer::missing() const
+{
+    if (platform_ == Platform::Native && *found::kStrace == '\0') {
+        return "strace was not found by configure, whose summary says what to install";
+    }
+    return runner(platform_).missing;
+}
+
+Launch Tracer::wrap(Launch launch) const
+{
+    if (platform_ == Platform::Native) {
+        // -I 2 lets a fatal signal reach strace, which ignores them when it is given a program
+        // and a log file. -f follows threads and child processes.
+        launch.wrapper = {found::kStrace, "-f", "-qq", "-I", "2", "-s", "0", "-o", log_};
+        return launch;
+    }
+    launch = on(platform_, std::move(launch));
+    launch.extra_env.emplace_back("WINEDEBUG=+pid,+loaddll,+relay");
+    launch.stderr_fd = log_fd_;
+    return launch;
+}
+
+std::vector<TracedCall> Tracer::calls() const
+{
+    const std::string log = read_file(log_);
+    return platform_ == Platform::Native ? strace_calls(log) : relay_calls(log);
+}
+
+std::vector<WriteCall> Tracer::writes_to_stdout() const
+{
+    std::vector<WriteCall> writes;
+    for (const TracedCall& call : calls()) {
+        if (call.write_to_stdout) {
+            writes.push_back(*call.write_to_stdout);
+        }
+    }
+    return writes;
+}
+
+} // namespace boast_test

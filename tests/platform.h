@@ -1,0 +1,87 @@
+#ifndef BOAST_TESTS_PLATFORM_H
+#define BOAST_TESTS_PLATFORM_H
+
+// The platforms whose builds of the program the tests run, each as this machine runs it: the
+// native build as it is, and each cross-built one under its runner. A platform is a row of
+// runner() and of the tracer below; the tests take their platforms from the lists here.
+#include <optional>
+#include <ostream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+
+namespace boast_test {
+
+enum class Platform { Native, Wine };
+
+std::string name_of(Platform platform);
+void PrintTo(Platform platform, std::ostream* out);
+
+// Every platform; those whose program is a POSIX one, which signals end and which meets a
+// closed, full or broken standard output as Linux has them; and those that have a recording
+// build (recording_pause.cpp).
+std::vector<Platform> all_platforms();
+std::vector<Platform> posix_platforms();
+std::vector<Platform> recording_platforms();
+
+struct Runner {
+    std::string missing;   // why the platform's builds cannot run here; empty where they can
+    std::string program;   // the real program
+    std::string recording; // the recording build; empty where the platform has none
+    Launch launch;         // what runs a program of the platform here: a wrapper, its settings
+    std::string line_end;  // as the platform's C runtime writes '\n' to a file or a pipe
+    // What on standard error is the runner's own, not the program's.
+    std::regex runners_own{"$^"};
+    // A line on standard error that the runner writes once the program itself is loaded, from
+    // when the first line is timed; none where it is timed from the start of the runner.
+    std::optional<std::regex> started;
+};
+
+const Runner& runner(Platform platform);
+
+// A Launch of the platform's runner, with `launch`'s own settings over it.
+Launch on(Platform platform, Launch launch = {});
+// Holds what the platform's runner shares with other runs, while it lives: Wine's prefix.
+Fd hold(Platform platform);
+
+struct WriteCall {
+    long size;
+    long result; // -1 for a failed call
+};
+
+// A call that a trace shows: the thread that made it, what it says, and what it is in the
+// terms of the tests: a write to standard output, or a pause of one second that ran its course.
+struct TracedCall {
+    long thread;
+    std::string text;
+    std::optional<WriteCall> write_to_stdout;
+    bool pause_of_a_second = false;
+};
+
+// The calls of a program into its system, as the platform's tracer logs them: strace natively,
+// Wine's relay log of boast.exe's calls into KERNEL32 and the NT layer.
+class Tracer {
+public:
+    // A tracer whose log is `log`; the launch that it wraps must live no longer than it.
+    Tracer(Platform platform, std::string log);
+    Tracer(const Tracer&) = delete;
+    Tracer& operator=(const Tracer&) = delete;
+    ~Tracer();
+    [[nodiscard]] std::string missing() const;
+    // `launch`, run on the platform under the tracer. Sent SIGTERM, a traced program ends, and
+    // its log is whole.
+    [[nodiscard]] Launch wrap(Launch launch) const;
+    [[nodiscard]] std::vector<TracedCall> calls() const;
+    [[nodiscard]] std::vector<WriteCall> writes_to_stdout() const;
+
+private:
+    Platform platform_;
+    std::string log_;
+    int log_fd_ = -1;
+};
+
+} // namespace boast_test
+
+#endif
