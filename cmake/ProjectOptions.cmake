@@ -1,8 +1,7 @@
 # boast_options: what every target of ours compiles and links with. Each links it PRIVATE.
 # - C++17, standard only, with no compiler's dialect: the same sources must build with MSVC too.
-# - Compiler warnings. They are warnings here; CI makes them errors
-#   (CMAKE_COMPILE_WARNING_AS_ERROR), so that a new compiler's new warning does not break a
-#   user's build.
+# - Compiler warnings. They are warnings here, so that a new compiler's new warning does not
+#   break a user's build; CI makes them errors, with CXXFLAGS=-Werror, in every tree it builds.
 # - With -DBOAST_SANITIZE=ON (GCC or Clang), AddressSanitizer and UndefinedBehaviorSanitizer.
 #   Any report ends the process that made it with a failure, so a test that runs the program
 #   cannot pass over one.

@@ -61,7 +61,8 @@ if [[ -n $named ]]; then
     echo "$named"
     failed+=("the version")
 fi
-printf '%s\0' "${tracked[@]}" | xargs -0 "$python" -c '
+# A diff's lines are the lines that it changes, with one sign more.
+printf '%s\0' "${tracked[@]}" | grep -zv '\.diff$' | xargs -0 "$python" -c '
 import sys
 long = [f"{path}:{number}: longer than 100 columns" for path in sys.argv[1:]
         for number, line in enumerate(open(path, encoding="utf-8", errors="replace"), 1)
