@@ -6,34 +6,35 @@ source "$(dirname "${BASH_SOURCE[0]}")/../tests/shell_test.sh" # for fail
 # shellcheck source=../tests/documents.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../tests/documents.sh" # for documented_command
 
+# The value of the field $2 of the package description that configure wrote in the tree $1; a
+# list's items in one line, between spaces.
+described() {
+    python3 -c 'import json, sys; value = json.load(open(sys.argv[1]))[sys.argv[2]]
+print(" ".join(value) if isinstance(value, list) else value)' "$1/boast-package.json" "$2"
+}
+
 # Asserts that the command $1, a built boast as a document runs it, writes the script's first line
 # in code page 852 (its pace is the tests' to judge). It ignores SIGPIPE, so it is ended by a
 # signal once the line is read.
 check_writes_first_line() {
-    local out program line expected status=0
+    local out program line status=0
     exec {out}< <(exec "$1")
     program=$!
     IFS= read -r -t 5 -u "$out" line || status=$?
-    if ((status > 128)); then
-        line="(nothing within 5 s)"
-    elif ((status != 0)); then
-        line="(its output closed after \"$line\", with no line end)"
-    fi
+    ((status == 0)) || line="(no whole line within 5 s: \"$line\")"
     kill "$program" 2>/dev/null || true
     exec {out}<&-
-    expected=$(printf 'mam free fortnite esse!' | iconv -f UTF-8 -t CP852)
-    [[ $line == "$expected" ]] || fail "$1 wrote as its first line: $line"
+    [[ $line == "$(printf 'mam free fortnite esse!' | iconv -f UTF-8 -t CP852)" ]] ||
+        fail "$1 wrote as its first line: $line"
 }
 
-# Asserts of the compile commands of the build tree $1 what the test after it says: "ci", that
-# each is of warnings as errors and of C++17 without a compiler's extensions, as CI builds every
-# tree; "user", that none makes a warning an error, as nobody asked for that; or a compiler's
-# name, that it ran each. A tree with no compile commands fails, since what it compiled cannot
-# be shown.
+# Asserts of the compile commands of the build tree $1 what $2 asks: "ci", that each is of
+# warnings as errors and of C++17 without a compiler's extensions, as CI builds every tree;
+# "user", that none makes a warning an error, as nobody asked for that; or a compiler's name,
+# that it ran each. A tree with no compile commands fails: what it compiled cannot be shown.
 check_compile_commands() {
-    local commands=$1/compile_commands.json
-    [[ -s $commands ]] || fail "$1 has no compile commands to show how it compiled"
-    python3 - "$commands" "$2" <<'PYTHON' || fail "$1 was not compiled as it should be ($2)"
+    [[ -s $1/compile_commands.json ]] || fail "$1 has no compile commands to show how it compiled"
+    python3 - "$1/compile_commands.json" "$2" <<'PYTHON' || fail "$1 was not compiled as $2 asks"
 import json, os, shlex, sys
 path, wanted = sys.argv[1:]
 for entry in json.load(open(path, encoding="utf-8")):

@@ -15,12 +15,6 @@ fail() {
     exit 1
 }
 
-# Sets the variable named $1 to the time now, in microseconds. EPOCHREALTIME gives seconds with
-# six decimals, after the decimal sign of the locale, which is dropped.
-stamp_us() {
-    printf -v "$1" '%s' "${EPOCHREALTIME//[!0-9]/}"
-}
-
 # Installs the build tree $2, of the build type $3, into the folder $4 with the cmake $1, and leaves
 # the tree's install_manifest.txt, which cmake --install writes over, as it was: the list of a
 # user's own install, or none.
@@ -32,11 +26,4 @@ install_build() {
     rm "$manifest"
     [[ ! -e $kept/install_manifest.txt ]] || cp -p "$kept/install_manifest.txt" "$manifest"
     rm -r "$kept"
-}
-
-# Ends the program whose pid the file $1 holds, if it still runs, and forgets it: by SIGKILL,
-# which no program can ignore, since how the program meets signals is for other tests.
-stop_the_program_in() {
-    [[ ! -s $1 ]] || kill -KILL "$(cat "$1")" 2>/dev/null || true
-    rm -f "$1"
 }
