@@ -3,7 +3,8 @@
 # code spans for paths:
 #   paths    Each path that README.md and CONTRIBUTING.md name in backticks or as a link (a word
 #            with a slash, or a file name: a word with a lower-case extension) is in the sources
-#            (tracked, or a folder of tracked files), in the build tree (build/...), a tree that
+#            (tracked, or a folder of tracked files), in the build tree (build/..., or a path
+#            that the CMakeLists.txt of its folder names there, made by a test run), a tree that
 #            a preset configures (build-NAME/), in an install of the build (the downloads'
 #            bin/... and share/...), or, a bare name, that of a tracked or installed file or a
 #            word of the sources' CMake files (README.txt, which the build makes). Words with
@@ -43,7 +44,9 @@ named_words() {
 found() {
     local path=${1%/}
     case $path in
-    build | build/*) [[ -e $build/${path#build} ]] ;;
+    build | build/*) # or one that only a test run makes, which its folder's CMakeLists.txt names
+        [[ -e $build/${path#build} ]] || grep -qF "\${CMAKE_CURRENT_BINARY_DIR}/${path##*/}\"" \
+            "$root/$(dirname "${path#build/}")/CMakeLists.txt" 2>/dev/null ;;
     build-*) grep -qF "\"binaryDir\": \"\${sourceDir}/$path\"" "$root/CMakePresets.json" ;;
     bin/* | share/*) [[ -e $work/install/$path ]] ;;
     */*) grep -qxF -e "$path" "$work/sources" || grep -q "^$path/" "$work/sources" ;;

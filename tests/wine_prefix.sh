@@ -40,10 +40,11 @@ if [[ -e $WINEPREFIX && ! -f $marker ]]; then
         "build tree's own."
 fi
 
-# Starts the prefix's server, to run until `stop`, and Wine's own programs with it. The lock stays
-# with this script: a wineserver that outlived it would hold it otherwise.
+# Starts the prefix's server, to run until `stop` or a minute after its last program, where a run
+# was cut short, and Wine's own programs with it. The lock stays with this script: a wineserver
+# that outlived it would hold it otherwise.
 start_server() {
-    "$wineserver" -p {lock}<&- </dev/null >/dev/null 2>&1
+    "$wineserver" -p60 {lock}<&- </dev/null >/dev/null 2>&1
     "$wine" cmd /c exit >/dev/null 2>&1 {lock}<&-
 }
 
