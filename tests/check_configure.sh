@@ -10,7 +10,7 @@
 #   (an empty MINGW_CXX: not found by configure)
 set -euo pipefail
 
-mode=$1 cmake=$2 ctest=$3 sources=$4 readelf=$5 mingw=$6
+mode=$1 cmake=$2 ctest=$3 sources=$4 readelf=$5 mingw=${6:-}
 # shellcheck source=shell_test.sh
 source "$(dirname "${BASH_SOURCE[0]}")/shell_test.sh"
 tree=$(mktemp -d)
