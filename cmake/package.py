@@ -268,9 +268,11 @@ def write_text(template, path, replacements, crlf):
     left = re.search(r"@[A-Z_]+@", text)
     if left:
         fail(f"{template} has {left.group()}, which nothing fills in")
+    if "\r" in text:
+        fail(f"{template} has CR line ends, where its source keeps LF (.gitattributes)")
     long = [number for number, line in enumerate(text.splitlines(), 1) if len(line) > 100]
-    if long or "\r" in text:
-        fail(f"{template}, filled in, has a CR or lines of over 100 columns: {long}")
+    if long:
+        fail(f"{template}, filled in, has lines of over 100 columns: {long}")
     with open(path, "wb") as out:
         out.write(text.replace("\n", "\r\n" if crlf else "\n").encode("ascii"))
 

@@ -1,12 +1,12 @@
 # The mutants: each plausible fault of boast is a unified diff in tests/mutants/, which `git
 # apply` puts into a copy of the sources, with a header before the diff that names what must
 # catch it: "Killed-by: TEST" for each test that must fail on it, or "Fails: TARGET" with
-# "Finding: TEXT", a target of the copy's build that must fail with that text in its log (a lint,
-# format-check, the package target, or "analyse", the analyse preset's build), or a check of CI's
-# (.ci/check-...), run on the copy's commit. A mutant that a Wine test kills cross-builds
-# boast.exe too. No mutation tool does this for a program tested from the outside by CTest: mull
-# and dextool mutate by their own operators, not by named faults each with its killer, and none
-# mutates a project's lints or its packages.
+# "Finding: TEXT", a target of the copy's build that must fail with that text in its log (a
+# lint, format-check, the package target, or "analyse", the analyse preset's build), a command of
+# the documents' (cmake --workflow ...), or a check of CI's (.ci/check-...), run on the copy's
+# commit. A mutant that a Wine test kills cross-builds boast.exe too. No mutation tool does this
+# for a program tested from the outside by CTest: mull and dextool mutate by their own operators,
+# not by named faults each with its killer, and none mutates a project's lints or its packages.
 #
 # Included by tests/CMakeLists.txt in a tree configured with -DBOAST_MUTANTS=ON, it registers
 # Mutant.NAME for each diff, and Mutant.None, the sources unchanged, whose suite, lints and format
@@ -54,7 +54,7 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
               -P "${CMAKE_CURRENT_LIST_FILE}")
     set_tests_properties(Mutant.${name} PROPERTIES
       LABELS mutant RESOURCE_GROUPS cores:1 COST ${cost} TIMEOUT 900)
-    if(name STREQUAL "None" OR killers MATCHES "/Wine")
+    if(name STREQUAL "None" OR killers MATCHES "/Wine|WinePrefix\\.")
       set_tests_properties(Mutant.${name} PROPERTIES RESOURCE_LOCK "${wine_prefix}")
     endif()
   endforeach()
@@ -122,9 +122,13 @@ endif()
 unset(ENV{CXXFLAGS}) # CI's -Werror: warnings stay warnings here, as said above
 if(fails MATCHES "^\\.ci/")
   boast_step("" check.log "${copy}/src/${fails}")
+elseif(fails MATCHES "^cmake ") # a command of the documents', run in the sources' folder
+  separate_arguments(command UNIX_COMMAND "${fails}")
+  list(POP_FRONT command)
+  boast_step("" check.log "${CMAKE_COMMAND}" -E chdir src "${CMAKE_COMMAND}" ${command})
 else()
   set(windows OFF)
-  if(NOT EXISTS "${MUTANT}" OR killers MATCHES "/Wine")
+  if(NOT EXISTS "${MUTANT}" OR killers MATCHES "/Wine|WinePrefix\\.")
     set(windows ON)
   endif()
   set(configure -S src -B build -G Ninja "-DCMAKE_MAKE_PROGRAM=${NINJA}"
