@@ -44,7 +44,7 @@ fi
 # was cut short, and Wine's own programs with it. The lock stays with this script: a wineserver
 # that outlived it would hold it otherwise.
 start_server() {
-    "$wineserver" -p60 {lock}<&- </dev/null >/dev/null 2>&1
+    "$wineserver" -p60 {lock}<&- </dev/null >/dev/null 2>&1 || true # where it runs already
     "$wine" cmd /c exit >/dev/null 2>&1 {lock}<&-
 }
 
