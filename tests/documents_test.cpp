@@ -38,7 +38,7 @@ std::string output_of(const std::string& command, const std::string& folder,
     const TempDir dir;
     const Fd out = open_fd(dir.file("out"), O_WRONLY | O_CREAT | O_TRUNC);
     Launch launch;
-    launch.args = {"-c", "cd \"$1\" && eval \"$2\"", "-", folder, command};
+    launch.args = {"-c", R"(cd "$1" && eval "$2")", "-", folder, command};
     launch.extra_env = std::move(env);
     launch.stdout_fd = out.get();
     launch.own_group = true;
@@ -66,8 +66,8 @@ std::string code_point(const std::string& letter)
         return static_cast<unsigned>(letter[i]) & 0xFFU;
     };
     std::array<char, 8> text{};
-    std::snprintf(text.data(), text.size(), "U+%04X",
-                  ((byte(0) & 0x1FU) << 6U) | (byte(1) & 0x3FU));
+    static_cast<void>(std::snprintf(text.data(), text.size(), "U+%04X",
+                                    ((byte(0) & 0x1FU) << 6U) | (byte(1) & 0x3FU)));
     return text.data();
 }
 
@@ -158,14 +158,16 @@ TEST_F(Documents, CommandsShowTheTextsInUtf8AsTheyArrive)
         }
     }
     for (const auto& [name, command] : utf8_commands()) {
-        SCOPED_TRACE(name + ": " + command);
+        SCOPED_TRACE(name);
+        SCOPED_TRACE(command);
         ASSERT_NE(command, "") << "no such command";
         const TempDir dir;
         for (const char* folder : {"build", "bin"}) {
             std::filesystem::create_directory(dir.file(folder));
             std::filesystem::create_symlink(BOAST_RECORDING_PROGRAM, dir.file(folder) + "/boast");
         }
-        const std::string path = "PATH=" + dir.file("bin") + ":" + std::getenv("PATH");
+        std::string path = "PATH=" + dir.file("bin");
+        path += std::string(":") + std::getenv("PATH");
         EXPECT_EQ(output_of(command, dir.file(""),
                             {path, "BOAST_TEST_PAUSE_LOG=" + dir.file("pauses"),
                              "BOAST_TEST_PAUSE_LIMIT=" + std::to_string(kLines)}),
@@ -178,7 +180,7 @@ TEST_F(Documents, CommandsShowTheTextsInUtf8AsTheyArrive)
             std::filesystem::create_symlink(BOAST_PROGRAM, dir.file(folder) + "/boast");
         }
         Launch launch;
-        launch.args = {"-c", "cd \"$1\" && eval \"$2\"", "-", dir.file(""), command};
+        launch.args = {"-c", R"(cd "$1" && eval "$2")", "-", dir.file(""), command};
         launch.extra_env = {path};
         launch.own_group = true;
         launch.end_signal = SIGTERM;

@@ -95,14 +95,15 @@ std::vector<TracedCall> relay_calls(const std::string& log)
             function.substr(function.find('.') + 1) + "(" + std::string(match[5]) + ")";
         TracedCall* last = calls.empty() || calls.back().thread != thread ? nullptr : &calls.back();
         if (match[3] == "Ret") { // WriteFile's result: a BOOL
-            if (function == "KERNEL32.WriteFile" && last && last->write_to_stdout &&
+            if (function == "KERNEL32.WriteFile" && last != nullptr && last->write_to_stdout &&
                 match[6] == "00000000") {
                 last->write_to_stdout->result = -1;
             }
             continue;
         }
-        if (last && ((function == "ntdll.NtWriteFile" && last->write_to_stdout) ||
-                     (function == "ntdll.NtDelayExecution" && last->pause_of_a_second))) {
+        if (last != nullptr &&
+            ((function == "ntdll.NtWriteFile" && last->write_to_stdout) ||
+             (function == "ntdll.NtDelayExecution" && last->pause_of_a_second))) {
             continue;
         }
         TracedCall call{thread, text, std::nullopt};

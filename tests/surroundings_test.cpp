@@ -137,8 +137,8 @@ protected:
             GTEST_SKIP() << missing;
         }
     }
-    [[nodiscard]] Platform platform() const { return std::get<0>(GetParam()); }
-    [[nodiscard]] Unwritable kind() const { return std::get<1>(GetParam()); }
+    [[nodiscard]] static Platform platform() { return std::get<0>(GetParam()); }
+    [[nodiscard]] static Unwritable kind() { return std::get<1>(GetParam()); }
 };
 
 TEST_P(UnwritableStdout, FirstFailedWriteIsTheLastWhileThePausesGoOn)
