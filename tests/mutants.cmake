@@ -10,7 +10,9 @@
 #
 # Included by tests/CMakeLists.txt in a tree configured with -DBOAST_MUTANTS=ON, it registers
 # Mutant.NAME for each diff, and Mutant.None, the sources unchanged, whose suite, lints and format
-# must pass: a killer that fails there too proves nothing. Each runs this file with -P:
+# must pass: a killer that fails there too proves nothing. Mutant.Compiled, before them all,
+# builds the unchanged sources on every core, so that each mutant finds them in ccache's cache
+# and compiles only what its diff changes. Each runs this file with -P:
 # 1. the tracked sources, copied as a git checkout of their own, with the diff applied and
 #    committed; a diff that does not apply fails its mutant;
 # 2. configured with Ninja (Debug without -g, quick to build, through ccache where it is found),
@@ -34,8 +36,9 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
   cmake_host_system_information(RESULT cores QUERY NUMBER_OF_LOGICAL_CORES)
   file(WRITE "${CMAKE_CURRENT_BINARY_DIR}/cores.json" "{\"version\": {\"major\": 1, \
 \"minor\": 0}, \"local\": [{\"cores\": [{\"id\": \"all\", \"slots\": ${cores}}]}]}\n")
-  set(wine_prefix "${CMAKE_CURRENT_BINARY_DIR}/wine-prefix") # shared, in turns
-  foreach(diff None ${mutants})
+  # One Wine prefix for all, whose server no copy stops: its lock keeps their tests apart.
+  set(wine_prefix "${CMAKE_CURRENT_BINARY_DIR}/wine-prefix")
+  foreach(diff Compiled None ${mutants})
     get_filename_component(name "${diff}" NAME_WE)
     set(killers "")
     if(EXISTS "${diff}")
@@ -43,6 +46,10 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
     endif()
     # The longest first: Mutant.None and a check of CI's build their trees whole.
     set(cost 10)
+    set(jobs 2)
+    if(name STREQUAL "Compiled")
+      set(jobs ${cores})
+    endif()
     if(name STREQUAL "None" OR killers MATCHES "Fails: \\.ci/")
       set(cost 100)
     endif()
@@ -50,14 +57,13 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
       COMMAND "${CMAKE_COMMAND}" "-DMUTANT=${diff}" "-DSOURCE_DIR=${PROJECT_SOURCE_DIR}"
               "-DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/mutants" "-DGIT=${GIT_EXECUTABLE}"
               "-DNINJA=${BOAST_NINJA}" "-DCCACHE=${BOAST_CCACHE}" "-DCTEST=${CMAKE_CTEST_COMMAND}"
-              "-DCXX=${CMAKE_CXX_COMPILER}" "-DWINE_PREFIX=${wine_prefix}"
+              "-DCXX=${CMAKE_CXX_COMPILER}" "-DWINE_PREFIX=${wine_prefix}" "-DJOBS=${jobs}"
               -P "${CMAKE_CURRENT_LIST_FILE}")
     set_tests_properties(Mutant.${name} PROPERTIES
-      LABELS mutant RESOURCE_GROUPS cores:1 COST ${cost} TIMEOUT 900)
-    if(name STREQUAL "None" OR killers MATCHES "/Wine|WinePrefix\\.")
-      set_tests_properties(Mutant.${name} PROPERTIES RESOURCE_LOCK "${wine_prefix}")
-    endif()
+      LABELS mutant RESOURCE_GROUPS cores:1 COST ${cost} TIMEOUT 900 FIXTURES_REQUIRED compiled)
   endforeach()
+  set_tests_properties(Mutant.Compiled PROPERTIES FIXTURES_SETUP compiled FIXTURES_REQUIRED ""
+    RESOURCE_GROUPS "cores:${cores}")
   return()
 endif()
 
@@ -128,15 +134,16 @@ elseif(fails MATCHES "^cmake ") # a command of the documents', run in the source
   boast_step("" check.log "${CMAKE_COMMAND}" -E chdir src "${CMAKE_COMMAND}" ${command})
 else()
   set(windows OFF)
-  if(NOT EXISTS "${MUTANT}" OR killers MATCHES "/Wine|WinePrefix\\.")
+  if(NOT EXISTS "${MUTANT}" OR killers MATCHES "/Wine|WinePrefix\\.") # None and Compiled too
     set(windows ON)
   endif()
   set(configure -S src -B build -G Ninja "-DCMAKE_MAKE_PROGRAM=${NINJA}"
       "-DCMAKE_CXX_COMPILER=${CXX}" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0
       -DBOAST_REQUIRE_TEST_TOOLS=ON "-DBOAST_CHECK_WINDOWS_PROGRAM=${windows}"
       "-DBOAST_WINE_PREFIX=${WINE_PREFIX}")
-  if(CCACHE) # the copies differ in one file: the others are compiled once for them all
-    list(APPEND configure "-DCMAKE_CXX_COMPILER_LAUNCHER=${CCACHE}")
+  if(CCACHE) # the copies differ in one file: the others are compiled once for them all, and
+    # boast.exe's cross-build, which takes the launcher from the environment, too
+    set(ENV{CMAKE_CXX_COMPILER_LAUNCHER} "${CCACHE}")
     set(ENV{CCACHE_DIR} "${WORK_DIR}/ccache")
     set(ENV{CCACHE_BASEDIR} "${WORK_DIR}")
   endif()
@@ -146,9 +153,13 @@ else()
   boast_step("did not configure" configure.log "${CMAKE_COMMAND}" ${configure})
   if(fails)
     string(REPLACE "analyse" "all" target "${fails}")
-    boast_step("" check.log "${CMAKE_COMMAND}" --build build --target "${target}" -j 2)
+    boast_step("" check.log "${CMAKE_COMMAND}" --build build --target "${target}" -j "${JOBS}")
   else()
-    boast_step("did not build" build.log "${CMAKE_COMMAND}" --build build -j 2)
+    boast_step("did not build" build.log "${CMAKE_COMMAND}" --build build -j "${JOBS}")
+    if(name STREQUAL "Compiled")
+      file(REMOVE_RECURSE "${copy}")
+      return()
+    endif()
     # Each killer by its name, less the parameter that GoogleTest's discovery adds to it.
     set(only "")
     foreach(killer IN LISTS killers)
@@ -162,7 +173,7 @@ else()
       set(only ".")
     endif()
     boast_step("" suite.log "${CTEST}" --test-dir build -j 4 --output-on-failure --timeout 60
-               --no-tests=error -R "${only}")
+               --no-tests=error -R "${only}" -FC wine_prefix)
   endif()
 endif()
 

@@ -108,7 +108,7 @@ TEST_P(RealTime, FirstLineAtOnceThenOneASecondWithoutSpendingProcessorTime)
         if (run.started) {
             start = started_at(dir.file("stderr"), *run.started);
         }
-        const std::optional<std::string> first = program.next_line(kLongestWaitForAStart);
+        const std::optional<std::string> first = program.next_line(kLongestWaitForALine);
         const Clock::time_point first_at = Clock::now();
         ASSERT_TRUE(first) << "no first line";
         EXPECT_EQ(*first, expected_line(1) + rest_of_line_end);
