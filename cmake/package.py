@@ -1,29 +1,26 @@
 #!/usr/bin/env python3
-"""Makes boast's release packages, each with its SHA-256 file and its build record beside it:
-`program`, the package of a built boast; `source`, the package of its sources. What a package is
-made of comes from the description that configure writes (boast-package.json in the build tree),
-which the checks read too.
+"""Makes boast's downloads, each with its SHA-256 file and its build record beside it: `program`,
+the package of a built boast; `source`, the sources of its commit. What a package is made of is
+the description that configure writes (boast-package.json in the build tree), which the checks
+read too.
 
-The build is installed into a staging folder with `cmake --install`, its reader's text added at
-the top from a template (it names the commit, which only the package knows), and the texts that
-the description names given CR LF. The .tar.gz or .zip then depends on nothing but what was
-installed, the commit and one date: entries in name order, owner 0:0 with no names, folders and
-programs 0755 and other files 0644, every time that date (SOURCE_DATE_EPOCH where it is set,
-else the commit's). CPack would take these from the machine, and no Python module reads what a
-program needs: the toolchain's readelf (ELF) or objdump (PE) does.
+The build is installed into a staging folder with `cmake --install`, with its reader's text at
+the top from its template (it names the commit, which only the package knows) and the texts that
+the description names in CR LF. The archive then depends on nothing but what was installed, the
+commit and one date: entries in name order, owner 0:0 with no names, folders and programs 0755
+and other files 0644, every time that date (SOURCE_DATE_EPOCH where it is set, else the
+commit's). CPack would take these from the machine, and no Python module reads what a program
+needs: the toolchain's readelf (ELF) or objdump (PE) does. A program is packaged only where it
+needs no more than FORMS says of what configure's link makes (cmake/Linking.cmake), and is
+stripped where the build type strips it.
 
-A program is packaged only where it needs no more than FORMS says of the form that configure's
-link makes (cmake/Linking.cmake), and is stripped where the build type strips it. The package
-names its commit as git's own archives do: the .tar.gz in a pax global header
-(`git get-tar-commit-id`), the .zip as its comment (`unzip -z`). The commit is git's in a
-checkout of its own, else the one that `git archive` wrote into cmake/source_commit.txt; where
-git refuses a checkout, its words are shown and no package is made. The source package is `git
-archive` of the commit, with git's defaults whatever the user's configuration.
-
-The build record (NAME.buildinfo) holds one "Field: value" a line: the package, its SHA-256, its
-commit and date, the link, and the tools that made it, each with the installed package (by dpkg
-or rpm, as Debian's .buildinfo lists them) that holds it or the file that it is of, so that a
-rebuild can use the same. Each file is written under a temporary name and renamed into place.
+The package names its commit as git's own archives do: a .tar.gz in a pax global header (`git
+get-tar-commit-id`), a .zip as its comment (`unzip -z`). The commit is git's in a checkout of
+its own, else the one that `git archive` wrote into cmake/source_commit.txt; where git refuses a
+checkout, its words are shown and no package is made. The build record (NAME.buildinfo) holds
+one "Field: value" a line: the package, its SHA-256, its commit and date, the link, and the tools
+that made it, each with the package (by dpkg or rpm, as Debian's .buildinfo lists them) that
+holds it, so that a rebuild can use the same. Each file is renamed into place once written.
 """
 
 import argparse
@@ -44,23 +41,18 @@ import time
 import zipfile
 import zlib
 
-# What each form of program that a link makes needs, as its reader's text says it: the
-# libraries that it may load (matched whole), and what else the toolchain must show of it.
+# What each form of program that a link makes needs, as its reader's text says it, and the
+# libraries that it may load (matched whole).
 FORMS = {
-    "static-pie": {"needs": "bin/boast needs nothing but the Linux kernel: its C and C++ "
-                            "libraries are linked into it.", "may load": []},
-    "c-library": {"needs": "bin/boast needs nothing but the C library: its C++ library is "
-                           "linked into it.",
-                  "may load": [r"libc\.so\.[0-9]+", r"libm\.so\.[0-9]+",
-                               r"ld-linux(-[a-z0-9_-]+)?\.so\.[0-9]+"]},
-    "pe-console": {"needs": "boast.exe needs nothing beside it: only KERNEL32 and the C runtime "
-                            "that Windows ships.",
-                   "may load": [r"kernel32\.dll", r"msvcrt\.dll", r"ucrtbase\.dll",
-                                r"api-ms-win-crt-[a-z0-9-]+\.dll"]},
+    "static-pie": ("bin/boast needs nothing but the Linux kernel: its C and C++ libraries are "
+                   "linked into it.", []),
+    "c-library": ("bin/boast needs nothing but the C library: its C++ library is linked into it.",
+                  [r"libc\.so\.[0-9]+", r"libm\.so\.[0-9]+", r"ld-linux(-[a-z0-9_-]+)?\.so\.[0-9]+"]),
+    "pe-console": ("boast.exe needs nothing beside it: only KERNEL32 and the C runtime that "
+                   "Windows ships.", [r"kernel32\.dll", r"msvcrt\.dll", r"ucrtbase\.dll",
+                                      r"api-ms-win-crt-[a-z0-9-]+\.dll"]),
 }
-STRIPPED_CONFIGS = ("Release", "MinSizeRel")  # stripped as they are linked (Linking.cmake)
 ZIP_EARLIEST = calendar.timegm((1980, 1, 1, 0, 0, 0))  # MS-DOS dates begin in 1980
-EXPORTED_COMMIT = re.compile(r"^([0-9a-f]{40}|[0-9a-f]{64}) ([0-9]+)$")
 
 
 def fail(why):
@@ -68,8 +60,7 @@ def fail(why):
 
 
 def run(command, text=True, must_run=True):
-    """What the command does, as subprocess gives it; a command that cannot run fails, or, where
-    it need not run, gives None."""
+    """What the command does; one that cannot run fails, or gives None where it need not run."""
     try:
         return subprocess.run(command, capture_output=True, text=text, check=False,
                               env={**os.environ, "LC_ALL": "C"})
@@ -79,9 +70,16 @@ def run(command, text=True, must_run=True):
         return None
 
 
+def said_by(*command):
+    """The first line of what the command writes, or "" where it cannot run or fails."""
+    done = run(list(command), must_run=False)
+    said = done.stdout.strip() if done and done.returncode == 0 else ""
+    return said.splitlines()[0] if said else ""
+
+
 def git_commit(git, source_dir):
-    """The last commit and its time where the sources are a checkout of their own, else None.
-    Warns where the tracked files differ from it."""
+    """The last commit and its time where the sources are a checkout of their own, else None;
+    warns where the tracked files differ from it."""
     if not os.path.lexists(os.path.join(source_dir, ".git")):
         return None
 
@@ -99,16 +97,16 @@ def git_commit(git, source_dir):
 
 
 def package_origin(git, source_dir):
-    """The commit (or None) and the date of every time in the package, and where it came from."""
+    """The commit (or None), the date of every time in the package, and where it came from."""
     origin = git_commit(git, source_dir)
     if origin is None:
         try:
             with open(os.path.join(source_dir, "cmake", "source_commit.txt"),
                       encoding="ascii") as exported:
-                match = EXPORTED_COMMIT.match(exported.read().strip())
+                match = re.match(r"^([0-9a-f]{40}|[0-9a-f]{64}) ([0-9]+)$", exported.read())
             origin = (match.group(1), int(match.group(2))) if match else None
         except (OSError, UnicodeDecodeError):
-            origin = None
+            pass
     commit, committed = origin or (None, None)
     chosen = os.environ.get("SOURCE_DATE_EPOCH")
     if chosen is not None:
@@ -121,43 +119,37 @@ def package_origin(git, source_dir):
     return commit, committed, "the commit"
 
 
-class Entry:
-    """A folder or a regular file of the staged package, by its name in the archive."""
-
-    def __init__(self, name, path):
-        mode = os.lstat(path).st_mode
-        if not (stat.S_ISDIR(mode) or stat.S_ISREG(mode)):
-            fail(f"{path} is neither a folder nor a regular file")
-        self.name, self.path, self.is_dir = name, path, stat.S_ISDIR(mode)
-        self.mode = 0o755 if self.is_dir or mode & 0o111 else 0o644
-
-
 def staged_entries(stage, top):
-    """Every folder and file under stage/top, top included, in the order of their names."""
+    """Every folder and file under stage/top, in the order of their names, as (name in the
+    archive, path, whether a folder, mode)."""
     entries = []
     for folder, _, files in os.walk(os.path.join(stage, top)):
         for path in [folder] + [os.path.join(folder, name) for name in files]:
-            entries.append(Entry(os.path.relpath(path, stage).replace(os.sep, "/"), path))
-    return sorted(entries, key=lambda entry: entry.name)
+            mode = os.lstat(path).st_mode
+            if not (stat.S_ISDIR(mode) or stat.S_ISREG(mode)):
+                fail(f"{path} is neither a folder nor a regular file")
+            name = os.path.relpath(path, stage).replace(os.sep, "/")
+            entries.append((name, path, stat.S_ISDIR(mode),
+                            0o755 if stat.S_ISDIR(mode) or mode & 0o111 else 0o644))
+    return sorted(entries)
 
 
 def write_tar_gz(out, entries, date, commit):
     # No file name and a zero time in the gzip header; ustar headers after a pax global header
     # with the commit, where there is one.
-    comment = {"comment": commit} if commit else {}
     with gzip.GzipFile(filename="", mode="wb", fileobj=out, mtime=0) as compressed, \
             tarfile.open(fileobj=compressed, mode="w", format=tarfile.PAX_FORMAT,
-                         pax_headers=comment) as tar:
-        for entry in entries:
-            info = tarfile.TarInfo(entry.name)
-            info.mode, info.mtime, info.uid, info.gid = entry.mode, date, 0, 0
-            info.uname = info.gname = ""
-            if entry.is_dir:
+                         pax_headers={"comment": commit} if commit else {}) as tar:
+        for name, path, is_dir, mode in entries:
+            info = tarfile.TarInfo(name)
+            info.mode, info.mtime, info.uid, info.gid, info.uname, info.gname = \
+                mode, date, 0, 0, "", ""
+            if is_dir:
                 info.type = tarfile.DIRTYPE
                 tar.addfile(info)
             else:
-                info.size = os.path.getsize(entry.path)
-                with open(entry.path, "rb") as content:
+                info.size = os.path.getsize(path)
+                with open(path, "rb") as content:
                     tar.addfile(info, content)
 
 
@@ -166,16 +158,16 @@ def write_zip(out, entries, date, commit):
     with zipfile.ZipFile(out, "w") as archive:
         if commit:
             archive.comment = commit.encode("ascii")
-        for entry in entries:
-            info = zipfile.ZipInfo(entry.name + "/" if entry.is_dir else entry.name, date_time)
+        for name, path, is_dir, mode in entries:
+            info = zipfile.ZipInfo(name + "/" if is_dir else name, date_time)
             info.create_system = 3  # Unix, so that the modes below are read, on any machine
-            if entry.is_dir:
-                info.external_attr = (stat.S_IFDIR | entry.mode) << 16 | 0x10  # MS-DOS folder
+            if is_dir:
+                info.external_attr = (stat.S_IFDIR | mode) << 16 | 0x10  # MS-DOS folder
                 archive.writestr(info, b"")
             else:
-                info.external_attr = (stat.S_IFREG | entry.mode) << 16
+                info.external_attr = (stat.S_IFREG | mode) << 16
                 info.compress_type = zipfile.ZIP_DEFLATED
-                with open(entry.path, "rb") as content:
+                with open(path, "rb") as content:
                     archive.writestr(info, content.read(), compresslevel=9)
 
 
@@ -187,20 +179,23 @@ def inspect(tool, path, *options):
     return done.stdout
 
 
+def may_load(form, library):
+    return any(re.fullmatch(allowed, library) for allowed in FORMS[form][1])
+
+
 def elf_problems(tool, path, form):
     """What keeps the ELF program at path out of a package, and whether it has a symbol table."""
     said = inspect(tool, path, "--file-header", "--program-headers", "--dynamic",
                    "--section-headers", "--wide")
-    needed = re.findall(r"\(NEEDED\)\s+Shared library: \[([^\]]+)\]", said)
-    problems = [f"needs {name}, which {FORMS[form]['needs']!r} leaves out" for name in needed
-                if not any(re.fullmatch(allowed, name) for allowed in FORMS[form]["may load"])]
-    if form == "static-pie":
-        kind = re.search(r"^\s*Type:\s+(\S+)", said, re.MULTILINE)
-        if not kind or kind.group(1) != "DYN":
-            problems.append(f"is not position-independent (ELF type "
-                            f"{kind.group(1) if kind else 'unknown'}, not DYN)")
-        if re.search(r"^\s*INTERP\s", said, re.MULTILINE):
-            problems.append("asks for a program interpreter")
+    problems = [f"needs {name}, which {FORMS[form][0]!r} leaves out" for name
+                in re.findall(r"\(NEEDED\)\s+Shared library: \[([^\]]+)\]", said)
+                if not may_load(form, name)]
+    kind = re.search(r"^\s*Type:\s+(\S+)", said, re.MULTILINE)
+    if form == "static-pie" and (not kind or kind.group(1) != "DYN"):
+        problems.append("is not position-independent (ELF type "
+                        f"{kind.group(1) if kind else 'unknown'}, not DYN)")
+    if form == "static-pie" and re.search(r"^\s*INTERP\s", said, re.MULTILINE):
+        problems.append("asks for a program interpreter")
     return problems, bool(re.search(r"^\s*\[\s*\d+\]\s+\S+\s+SYMTAB\s", said, re.MULTILINE))
 
 
@@ -218,23 +213,20 @@ def pe_imports(tool, path):
 
 def pe_problems(tool, path, floor):
     """What keeps the PE program at path out of a package, and whether it has a symbol table.
-    It may import only what the import floor, a program built with the same link that writes a
-    line to std::cout and calls Sleep, imports: any other call is one that it was not meant to
-    make (to set the console's code page, say)."""
+    It may import only what the import floor, a program linked as boast is that writes a line to
+    std::cout and calls Sleep, imports: any other call is one that it was not meant to make."""
     said, imports = pe_imports(tool, path)
     header = {name: re.search(pattern, said, re.MULTILINE) for name, pattern in
               (("format", r"file format (\S+)"), ("magic", r"^Magic\s+(\S+)"),
                ("subsystem", r"^Subsystem\s+(\S+)"), ("flags", r"^architecture: .*\n(.*)"))}
     said_of = {name: match.group(1) if match else "none" for name, match in header.items()}
-    problems = []
+    problems = [f"needs {name}, which {FORMS['pe-console'][0]!r} leaves out" for name in imports
+                if not may_load("pe-console", name)]
     if said_of["format"] != "pei-x86-64" or said_of["magic"] != "020b":
         problems.append(f"is not a PE32+ x86-64 program ({said_of['format']}, "
                         f"magic {said_of['magic']})")
     if said_of["subsystem"] != "00000003":
         problems.append(f"is not a console program (subsystem {said_of['subsystem']})")
-    problems += [f"needs {name}, which {FORMS['pe-console']['needs']!r} leaves out"
-                 for name in imports if not any(re.fullmatch(allowed, name) for allowed
-                                                in FORMS["pe-console"]["may load"])]
     if "Sleep" not in imports.get("kernel32.dll", ()):
         problems.append("does not take Sleep from KERNEL32")
     allowed = pe_imports(tool, floor)[1]
@@ -245,22 +237,22 @@ def pe_problems(tool, path, floor):
 
 def check_programs(entries, package, args):
     """Exits, saying why, where a staged program is not one that a package may hold."""
-    for entry in entries:
-        if entry.is_dir or entry.mode != 0o755:
+    for name, path, is_dir, mode in entries:
+        if is_dir or mode != 0o755:
             continue
         if package["form"] == "pe-console":
-            problems, symbols = pe_problems(package["inspector"], entry.path, args.import_floor)
+            problems, symbols = pe_problems(package["inspector"], path, args.import_floor)
         else:
-            problems, symbols = elf_problems(package["inspector"], entry.path, package["form"])
-        if symbols and args.config in STRIPPED_CONFIGS:
+            problems, symbols = elf_problems(package["inspector"], path, package["form"])
+        if symbols and args.config in ("Release", "MinSizeRel"):  # stripped as they are linked
             problems.append(f"carries a symbol table, where a {args.config} build is stripped")
         if problems:
-            fail(f"{entry.name} {' and '.join(problems)}")
+            fail(f"{name} {' and '.join(problems)}")
 
 
 def write_text(template, path, replacements, crlf):
-    """A text from its template, with each @NAME@ replaced, its lines within 100 columns, and
-    ending them in CR LF where crlf is set, so that every Notepad shows it as it was written."""
+    """A text from its template, with each @NAME@ replaced, its lines within 100 columns, in CR
+    LF where crlf is set, so that every Notepad shows it as it was written."""
     with open(template, encoding="ascii", newline="") as source:
         text = source.read()
     for name, value in replacements.items():
@@ -277,125 +269,9 @@ def write_text(template, path, replacements, crlf):
         out.write(text.replace("\n", "\r\n" if crlf else "\n").encode("ascii"))
 
 
-def give_crlf(path):
-    """Ends each line of the text at path in CR LF, and changes no other byte."""
-    with open(path, "rb") as source:
-        text = source.read()
-    if b"\r" in text:
-        fail(f"{path} has a CR already, where its source should keep LF line ends "
-             "(.gitattributes)")
-    with open(path, "wb") as out:
-        out.write(text.replace(b"\n", b"\r\n"))
-
-
-def write_into_place(path, write):
-    """Calls write with a file open under a temporary name beside path, then renames it."""
-    handle, temporary = tempfile.mkstemp(dir=os.path.dirname(path), prefix=".package.")
-    try:
-        with os.fdopen(handle, "wb") as out:
-            write(out)
-        umask = os.umask(0)  # mkstemp's 0600 would not be what the user's umask allows
-        os.umask(umask)
-        os.chmod(temporary, 0o666 & ~umask)
-        os.replace(temporary, path)
-    except BaseException:
-        os.unlink(temporary)
-        raise
-
-
-def said_by(*command):
-    """The first line of what the command writes, or "" where it cannot run or fails."""
-    done = run(list(command), must_run=False)
-    said = done.stdout.strip() if done and done.returncode == 0 else ""
-    return said.splitlines()[0] if said else ""
-
-
-def system_package(path):
-    """The installed package that holds the file at path, with its version, by dpkg or rpm, or
-    the file itself where no package holds it."""
-    real = os.path.realpath(path)
-    # Debian's merged /usr: the package may name the file by its path outside /usr.
-    for candidate in dict.fromkeys([real, os.path.normpath(path), re.sub("^/usr/", "/", real)]):
-        name = said_by("dpkg-query", "--search", candidate).split(": ")[0].split(", ")[0]
-        if name:
-            return f"{name} (= {said_by('dpkg-query', '--show', '--showformat=${Version}', name)})"
-        owner = said_by("rpm", "--query", "--file", "--queryformat",
-                        "%{NAME} (= %{VERSION}-%{RELEASE})", candidate)
-        if owner:
-            return owner
-    return f"{real} (in no package)"
-
-
-def tool(command, fallback=""):
-    """What the command says of its version, and the package that holds it."""
-    path = command if os.path.isabs(command) else shutil.which(command)
-    return (f"{said_by(command, '--version') or fallback}, of "
-            f"{system_package(path) if path else '(not found)'}")
-
-
-def program_record(package):
-    """The fields of a program package's record, beside those of every package."""
-    compiler, by_package = package["compiler"], {}
-    for name in package["linked in"]:
-        path = said_by(compiler, f"-print-file-name={name}")
-        holder = system_package(path) if os.path.isabs(path) else "(not found)"
-        by_package.setdefault(holder, []).append(name)
-    linker = said_by(compiler, "-print-prog-name=ld")
-    linker = linker if os.path.isabs(linker) else shutil.which(linker or "ld")
-    return {
-        "Linking": package["linking"],
-        "Compiler": tool(compiler, package["compiler id"]),
-        "Linked-in": "; ".join(f"{holder} for {', '.join(names)}" for holder, names
-                               in by_package.items()) or "(not known for this toolchain)",
-        "Linker": system_package(linker) if linker else "(not found)",
-        "CMake": tool(package["cmake"]),
-    }
-
-
-def compressor():
-    """The package of the zlib library that this Python loaded, as Linux lists what a process
-    has loaded, or of Python itself, where zlib is built into it."""
-    try:
-        with open("/proc/self/maps", encoding="utf-8") as maps:
-            loaded = [line.split()[-1] for line in maps if "/libz.so" in line]
-    except OSError:
-        loaded = []
-    return system_package(loaded[0] if loaded else sys.executable)
-
-
-def record_of(archive):
-    return re.sub(r"\.(tar\.gz|zip)$", ".buildinfo", archive)
-
-
-def remove_earlier(archive):
-    """Removes an earlier package of this name, its SHA-256 file and its record, so that a
-    failure from here on leaves none of them."""
-    for stale in (archive, archive + ".sha256", record_of(archive)):
-        if os.path.lexists(stale):
-            os.unlink(stale)
-
-
-def write_with_record(archive, write, commit, date, fields, git):
-    """Writes the package by write, then its SHA-256 file and its record, each into place."""
-    record = record_of(archive)
-    write_into_place(archive, write)
-    with open(archive, "rb") as content:
-        digest = hashlib.sha256(content.read()).hexdigest()
-    checksum = f"{digest}  {os.path.basename(archive)}\n".encode("ascii")
-    write_into_place(archive + ".sha256", lambda out: out.write(checksum))
-    fields = {"Package": os.path.basename(archive), "SHA256": digest,
-              "Commit": commit or "(none)", "SOURCE_DATE_EPOCH": str(date), **fields,
-              "Compressor": f"zlib {zlib.ZLIB_RUNTIME_VERSION} in Python, {compressor()}",
-              "Python": f"{platform.python_version()}, of {system_package(sys.executable)}",
-              "Git": tool(git, "(not found)")}
-    built = "".join(f"{name}: {value}\n" for name, value in fields.items()).encode("utf-8")
-    write_into_place(record, lambda out: out.write(built))
-    return record
-
-
 def stage_program(package, args, stage, commit):
     """Installs the build into stage/NAME with its reader's text, the texts that the description
-    names in CR LF, checks the program, and returns the entries in the order of their names."""
+    names in CR LF, checks the program, and returns the entries."""
     top = os.path.join(stage, package["name"])
     # cmake --install writes its list of what it put in place over the build tree's, which
     # would then name the stage, gone, and no longer a user's own install: it is put back.
@@ -417,52 +293,97 @@ def stage_program(package, args, stage, commit):
     readme = package["readme name"]
     write_text(package["readme"], os.path.join(top, readme), {
         "VERSION": package["version"], "PACKAGE": package["name"],
-        "SOURCE_PACKAGE": package["source name"], "NEEDS": FORMS[package["form"]]["needs"],
+        "SOURCE_PACKAGE": package["source name"], "NEEDS": FORMS[package["form"]][0],
         "COMMIT": commit or "(none: these sources name no commit)"}, readme in package["crlf"])
-    for text in package["crlf"]:
-        if text != readme:
-            give_crlf(os.path.join(top, text))
+    for text in set(package["crlf"]) - {readme}:
+        with open(os.path.join(top, text), "rb") as source:
+            content = source.read()
+        if b"\r" in content:
+            fail(f"{text} has CR line ends, where its source keeps LF (.gitattributes)")
+        with open(os.path.join(top, text), "wb") as out:
+            out.write(content.replace(b"\n", b"\r\n"))
     entries = staged_entries(stage, package["name"])
     check_programs(entries, package, args)
     return entries
 
 
-def package_program(package, args):
-    if package["form"] not in FORMS:
-        sys.exit(package["refusal"])
-    archive = os.path.join(package["build dir"], f"{package['name']}.{package['format']}")
-    remove_earlier(archive)
-    commit, date, source = package_origin(package["git"], package["source dir"])
-    with tempfile.TemporaryDirectory(dir=package["build dir"], prefix="package-") as stage:
-        entries = stage_program(package, args, stage, commit)
-        writer = write_tar_gz if package["format"] == "tar.gz" else write_zip
-        record = write_with_record(archive, lambda out: writer(out, entries, date, commit),
-                                   commit, date, program_record(package), package["git"])
-    when = time.strftime("%Y-%m-%d %H:%M:%S UTC", time.gmtime(date))
-    print(f"package: {archive}, its .sha256 and {os.path.basename(record)}, of commit "
-          f"{commit or '(none)'}, dated {when} from {source}")
+def system_package(path):
+    """The installed package that holds the file at path, with its version, by dpkg or rpm, or
+    the file itself where none does."""
+    real = os.path.realpath(path)
+    # Debian's merged /usr: the package may name the file by its path outside /usr.
+    for candidate in dict.fromkeys([real, os.path.normpath(path), re.sub("^/usr/", "/", real)]):
+        name = said_by("dpkg-query", "--search", candidate).split(": ")[0].split(", ")[0]
+        if name:
+            return f"{name} (= {said_by('dpkg-query', '--show', '--showformat=${Version}', name)})"
+        owner = said_by("rpm", "--query", "--file", "--queryformat",
+                        "%{NAME} (= %{VERSION}-%{RELEASE})", candidate)
+        if owner:
+            return owner
+    return f"{real} (in no package)"
 
 
-def package_source(package):
-    archive = os.path.join(package["build dir"], f"{package['source name']}.tar.gz")
-    remove_earlier(archive)
-    origin = git_commit(package["git"], package["source dir"])
-    if origin is None:
-        fail(f"{package['source dir']} is no git checkout, and a source package is git archive "
-             "of a checkout's commit")
-    commit, committed = origin
-    # Git's defaults, whatever the user's configuration: LF line ends, modes 0775 and 0664.
-    exported = run([package["git"], "-C", package["source dir"], "-c", "core.autocrlf=false",
-                    "-c", "core.eol=lf", "-c", "tar.umask=0002", "archive", "--format=tar",
-                    f"--prefix={package['source name']}/", commit], text=False)
-    if exported.returncode != 0:
-        fail(f"git archive failed:\n{exported.stderr.decode(errors='replace')}")
+def tool(command, fallback=""):
+    """What the command says of its version, and the package that holds it."""
+    path = command if os.path.isabs(command) else shutil.which(command)
+    return (f"{said_by(command, '--version') or fallback}, of "
+            f"{system_package(path) if path else '(not found)'}")
 
-    def write(out):
-        with gzip.GzipFile(filename="", mode="wb", fileobj=out, mtime=0) as compressed:
-            compressed.write(exported.stdout)
-    record = write_with_record(archive, write, commit, committed, {}, package["git"])
-    print(f"package: {archive}, its .sha256 and {os.path.basename(record)}, of commit {commit}")
+
+def program_record(package):
+    """The fields of a program package's record, beside those of every package: the link, and
+    the packages of the compiler, of the library files linked into the program, of the linker."""
+    compiler, by_package = package["compiler"], {}
+    for name in package["linked in"]:
+        path = said_by(compiler, f"-print-file-name={name}")
+        by_package.setdefault(system_package(path) if os.path.isabs(path) else "(not found)",
+                              []).append(name)
+    linker = said_by(compiler, "-print-prog-name=ld")
+    linker = linker if os.path.isabs(linker) else shutil.which(linker or "ld")
+    return {"Linking": package["linking"], "Compiler": tool(compiler, package["compiler id"]),
+            "Linked-in": "; ".join(f"{holder} for {', '.join(names)}" for holder, names
+                                   in by_package.items()) or "(not known for this toolchain)",
+            "Linker": system_package(linker) if linker else "(not found)",
+            "CMake": tool(package["cmake"])}
+
+
+def write_into_place(path, content):
+    """Writes content under a temporary name beside path, then renames it, so that path is never
+    seen half written; content is bytes, or a function that writes to a file."""
+    handle, temporary = tempfile.mkstemp(dir=os.path.dirname(path), prefix=".package.")
+    try:
+        with os.fdopen(handle, "wb") as out:
+            content(out) if callable(content) else out.write(content)
+        umask = os.umask(0)  # mkstemp's 0600 would not be what the user's umask allows
+        os.umask(umask)
+        os.chmod(temporary, 0o666 & ~umask)
+        os.replace(temporary, path)
+    except BaseException:
+        os.unlink(temporary)
+        raise
+
+
+def write_with_record(archive, write, commit, date, fields, git):
+    """Writes the package by write, then its SHA-256 file and its record, each into place."""
+    write_into_place(archive, write)
+    with open(archive, "rb") as content:
+        digest = hashlib.sha256(content.read()).hexdigest()
+    write_into_place(archive + ".sha256", f"{digest}  {os.path.basename(archive)}\n".encode())
+    try:  # Linux lists what a process has loaded: the zlib library that this Python uses
+        with open("/proc/self/maps", encoding="utf-8") as maps:
+            zlib_file = next(line.split()[-1] for line in maps if "/libz.so" in line)
+    except (OSError, StopIteration):
+        zlib_file = sys.executable  # or Python's own, where zlib is built into it
+    fields = {"Package": os.path.basename(archive), "SHA256": digest, "Commit": commit or "(none)",
+              "SOURCE_DATE_EPOCH": str(date), **fields,
+              "Compressor": f"zlib {zlib.ZLIB_RUNTIME_VERSION} in Python, "
+                            f"{system_package(zlib_file)}",
+              "Python": f"{platform.python_version()}, of {system_package(sys.executable)}",
+              "Git": tool(git, "(not found)")}
+    record = re.sub(r"\.(tar\.gz|zip)$", ".buildinfo", archive)
+    write_into_place(record, "".join(f"{name}: {value}\n" for name, value
+                                     in fields.items()).encode("utf-8"))
+    return record
 
 
 def main():
@@ -474,10 +395,41 @@ def main():
     args = parser.parse_args()
     with open(args.description, encoding="utf-8") as description:
         package = json.load(description)
+    name = package["name" if args.kind == "program" else "source name"]
+    archive = os.path.join(package["build dir"], name + (
+        f".{package['format']}" if args.kind == "program" else ".tar.gz"))
+    for stale in (archive, archive + ".sha256", re.sub(r"\.(tar\.gz|zip)$", ".buildinfo", archive)):
+        if os.path.lexists(stale):  # so that a failure from here on leaves none of them
+            os.unlink(stale)
     if args.kind == "source":
-        package_source(package)
+        origin = git_commit(package["git"], package["source dir"])
+        if origin is None:
+            fail(f"{package['source dir']} is no git checkout, and a source package is git "
+                 "archive of a checkout's commit")
+        (commit, date), source = origin, "the commit"
+        # Git's defaults, whatever the user's configuration: LF line ends, modes 0775 and 0664.
+        exported = run([package["git"], "-C", package["source dir"], "-c", "core.autocrlf=false",
+                        "-c", "core.eol=lf", "-c", "tar.umask=0002", "archive", "--format=tar",
+                        f"--prefix={name}/", commit], text=False)
+        if exported.returncode != 0:
+            fail(f"git archive failed:\n{exported.stderr.decode(errors='replace')}")
+
+        def write(out):
+            with gzip.GzipFile(filename="", mode="wb", fileobj=out, mtime=0) as compressed:
+                compressed.write(exported.stdout)
+        record = write_with_record(archive, write, commit, date, {}, package["git"])
     else:
-        package_program(package, args)
+        if package["form"] not in FORMS:
+            sys.exit(package["refusal"])
+        commit, date, source = package_origin(package["git"], package["source dir"])
+        writer = write_tar_gz if package["format"] == "tar.gz" else write_zip
+        with tempfile.TemporaryDirectory(dir=package["build dir"], prefix="package-") as stage:
+            entries = stage_program(package, args, stage, commit)
+            record = write_with_record(archive, lambda out: writer(out, entries, date, commit),
+                                       commit, date, program_record(package), package["git"])
+    when = time.strftime("%Y-%m-%d %H:%M:%S UTC", time.gmtime(date))
+    print(f"package: {archive}, its .sha256 and {os.path.basename(record)}, of commit "
+          f"{commit or '(none)'}, dated {when} from {source}")
 
 
 if __name__ == "__main__":
