@@ -47,11 +47,13 @@ FORMS = {
     "static-pie": ("bin/boast needs nothing but the Linux kernel: its C and C++ libraries are "
                    "linked into it.", []),
     "c-library": ("bin/boast needs nothing but the C library: its C++ library is linked into it.",
-                  [r"libc\.so\.[0-9]+", r"libm\.so\.[0-9]+", r"ld-linux(-[a-z0-9_-]+)?\.so\.[0-9]+"]),
+                  [r"libc\.so\.[0-9]+", r"libm\.so\.[0-9]+",
+                   r"ld-linux(-[a-z0-9_-]+)?\.so\.[0-9]+"]),
     "pe-console": ("boast.exe needs nothing beside it: only KERNEL32 and the C runtime that "
                    "Windows ships.", [r"kernel32\.dll", r"msvcrt\.dll", r"ucrtbase\.dll",
                                       r"api-ms-win-crt-[a-z0-9-]+\.dll"]),
 }
+MACHINES = {"x86_64": "Advanced Micro Devices X86-64", "aarch64": "AArch64"}  # as readelf says
 ZIP_EARLIEST = calendar.timegm((1980, 1, 1, 0, 0, 0))  # MS-DOS dates begin in 1980
 
 
@@ -183,13 +185,17 @@ def may_load(form, library):
     return any(re.fullmatch(allowed, library) for allowed in FORMS[form][1])
 
 
-def elf_problems(tool, path, form):
+def elf_problems(tool, path, form, processor):
     """What keeps the ELF program at path out of a package, and whether it has a symbol table."""
     said = inspect(tool, path, "--file-header", "--program-headers", "--dynamic",
                    "--section-headers", "--wide")
     problems = [f"needs {name}, which {FORMS[form][0]!r} leaves out" for name
                 in re.findall(r"\(NEEDED\)\s+Shared library: \[([^\]]+)\]", said)
                 if not may_load(form, name)]
+    machine = re.search(r"^\s*Machine:\s+(.*?)\s*$", said, re.MULTILINE)
+    if not machine or machine.group(1) != MACHINES.get(processor):
+        problems.append(f"is a program for {machine.group(1) if machine else 'no machine'}, not "
+                        f"for {processor}")
     kind = re.search(r"^\s*Type:\s+(\S+)", said, re.MULTILINE)
     if form == "static-pie" and (not kind or kind.group(1) != "DYN"):
         problems.append("is not position-independent (ELF type "
@@ -243,7 +249,8 @@ def check_programs(entries, package, args):
         if package["form"] == "pe-console":
             problems, symbols = pe_problems(package["inspector"], path, args.import_floor)
         else:
-            problems, symbols = elf_problems(package["inspector"], path, package["form"])
+            problems, symbols = elf_problems(package["inspector"], path, package["form"],
+                                             package["processor"])
         if symbols and args.config in ("Release", "MinSizeRel"):  # stripped as they are linked
             problems.append(f"carries a symbol table, where a {args.config} build is stripped")
         if problems:

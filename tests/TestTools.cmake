@@ -67,6 +67,18 @@ if(BOAST_CHECK_WINDOWS_PROGRAM)
   cmake_path(GET wine_prefix PARENT_PATH boast_wine_lock)
 endif()
 
+if(BOAST_CHECK_AARCH64_PROGRAM)
+  set(qemu_tests "the Qemu instances of RealTime.*, Interrupt.*, Script.*, Pauses.*, \
+SteadyState.* and UnwritableStdout.*")
+  set(qemu_packages "or configure with -DBOAST_CHECK_AARCH64_PROGRAM=OFF.")
+  boast_test_tool(BOAST_AARCH64_CXX NAME "AArch64 C++ compiler" FIND NAMES aarch64-linux-gnu-g++
+    FOR "to cross-build the AArch64 program" SKIP "${qemu_tests}" INSTALL "Install it (Debian: \
+g++-aarch64-linux-gnu; Fedora: gcc-c++-aarch64-linux-gnu), ${qemu_packages}")
+  boast_test_tool(BOAST_QEMU NAME qemu-user FIND NAMES qemu-aarch64 qemu-aarch64-static
+    FOR "to run the AArch64 program" SKIP "${qemu_tests}"
+    INSTALL "Install qemu-user (Debian and Fedora: qemu-user), ${qemu_packages}")
+endif()
+
 feature_summary(WHAT ENABLED_FEATURES DESCRIPTION "Test tools found:")
 get_property(missing GLOBAL PROPERTY boast_missing_test_tools)
 if(missing)

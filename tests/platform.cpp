@@ -42,6 +42,21 @@ Runner wine()
     return run;
 }
 
+Runner qemu()
+{
+    Runner run;
+    run.program = BOAST_AARCH64_PROGRAM;
+    run.recording = BOAST_AARCH64_RECORDING;
+    run.launch.wrapper = {found::kQemu};
+    if (*found::kQemu == '\0') {
+        run.missing = "qemu-aarch64 was not found by configure, whose summary says what to install";
+    } else if (run.program.empty()) {
+        run.missing = "no AArch64 C++ compiler was found by configure, so no AArch64 program";
+    }
+    run.line_end = "\n";
+    return run;
+}
+
 // With -s 0 strace's write reads: write(1, ""..., 24) = 24   or   ... = -1 ENOSPC (...)
 const std::regex kStraceWrite(R"(^write\(1, .*, (\d+)\)\s+= (-?\d+))");
 // nanosleep itself, or clock_nanosleep as C libraries make nanosleep of it.
@@ -64,6 +79,31 @@ std::vector<TracedCall> strace_calls(const std::string& log)
         }
         call.pause_of_a_second = std::regex_search(call.text, kStracePause);
         calls.push_back(std::move(call));
+    }
+    return calls;
+}
+
+// qemu-user's log of the system calls of its program, "PID call = result" a line, with a line of
+// its own for a signal that reaches the program.
+std::vector<TracedCall> qemu_calls(const std::string& log)
+{
+    static const std::regex call(R"(^(\d+) (.*)$)");
+    static const std::regex write(R"(^write\(1,0x[0-9a-f]+,(\d+)\) = (-?\d+))");
+    static const std::regex pause(
+        R"(^clock_nanosleep\(CLOCK_REALTIME,0,\{tv_sec = 1,tv_nsec = 0\},.*\) = 0$)");
+    std::vector<TracedCall> calls;
+    for (const std::string& line : split_lines(log)) {
+        std::smatch match;
+        TracedCall traced{calls.empty() ? 0 : calls.back().thread, line, std::nullopt};
+        if (std::regex_match(line, match, call)) {
+            traced = {std::stol(match[1]), match[2], std::nullopt};
+        }
+        std::smatch written;
+        if (std::regex_search(traced.text, written, write)) {
+            traced.write_to_stdout = WriteCall{std::stol(written[1]), std::stol(written[2])};
+        }
+        traced.pause_of_a_second = std::regex_search(traced.text, pause);
+        calls.push_back(std::move(traced));
     }
     return calls;
 }
@@ -122,7 +162,8 @@ std::vector<TracedCall> relay_calls(const std::string& log)
 
 std::string name_of(Platform platform)
 {
-    return platform == Platform::Native ? "Native" : "Wine";
+    static const std::array<const char*, 3> names{"Native", "Wine", "Qemu"};
+    return names.at(static_cast<std::size_t>(platform));
 }
 
 void PrintTo(Platform platform, std::ostream* out)
@@ -130,27 +171,31 @@ void PrintTo(Platform platform, std::ostream* out)
     *out << name_of(platform);
 }
 
-std::vector<Platform> all_platforms()
+std::vector<Platform> posix_platforms()
 {
-    if (BOAST_WITH_WINE) {
-        return {Platform::Native, Platform::Wine};
+    if (BOAST_WITH_AARCH64) {
+        return {Platform::Native, Platform::Qemu};
     }
     return {Platform::Native};
 }
 
-std::vector<Platform> posix_platforms()
+std::vector<Platform> all_platforms()
 {
-    return {Platform::Native};
+    std::vector<Platform> platforms = posix_platforms();
+    if (BOAST_WITH_WINDOWS) {
+        platforms.insert(platforms.begin() + 1, Platform::Wine);
+    }
+    return platforms;
 }
 
 std::vector<Platform> recording_platforms()
 {
-    return {Platform::Native};
+    return posix_platforms();
 }
 
 const Runner& runner(Platform platform)
 {
-    static const std::array<Runner, 2> runners{native(), wine()};
+    static const std::array<Runner, 3> runners{native(), wine(), qemu()};
     return runners.at(static_cast<std::size_t>(platform));
 }
 
@@ -176,7 +221,7 @@ Fd hold(Platform platform)
 
 Tracer::Tracer(Platform platform, std::string log) : platform_(platform), log_(std::move(log))
 {
-    if (platform_ == Platform::Wine) { // the relay log is Wine's standard error
+    if (platform_ != Platform::Native) { // their logs are the runner's standard error
         log_fd_ = open_fd(log_, O_WRONLY | O_CREAT | O_TRUNC).release();
     }
 }
@@ -204,8 +249,14 @@ Launch Tracer::wrap(Launch launch) const
         launch.wrapper = {found::kStrace, "-f", "-qq", "-I", "2", "-s", "0", "-o", log_};
         return launch;
     }
+    // qemu-user's log goes where its program's standard error is, since a file that it opened
+    // would take the descriptor of a standard output closed for a test.
     launch = on(platform_, std::move(launch));
-    launch.extra_env.emplace_back("WINEDEBUG=+pid,+loaddll,+relay");
+    if (platform_ == Platform::Qemu) {
+        launch.wrapper.emplace_back("-strace");
+    } else {
+        launch.extra_env.emplace_back("WINEDEBUG=+pid,+loaddll,+relay");
+    }
     launch.stderr_fd = log_fd_;
     return launch;
 }
@@ -213,7 +264,14 @@ Launch Tracer::wrap(Launch launch) const
 std::vector<TracedCall> Tracer::calls() const
 {
     const std::string log = read_file(log_);
-    return platform_ == Platform::Native ? strace_calls(log) : relay_calls(log);
+    switch (platform_) {
+    case Platform::Native:
+        return strace_calls(log);
+    case Platform::Wine:
+        return relay_calls(log);
+    default:
+        return qemu_calls(log);
+    }
 }
 
 std::vector<WriteCall> Tracer::writes_to_stdout() const

@@ -2,8 +2,9 @@
 #define BOAST_TESTS_PLATFORM_H
 
 // The platforms whose builds of the program the tests run, each as this machine runs it: the
-// native build as it is, and each cross-built one under its runner. A platform is a row of
-// runner() and of the tracer below; the tests take their platforms from the lists here.
+// native build as it is, boast.exe under Wine and the AArch64 build under qemu-user. A platform
+// is a row of runner() and of the tracer below; the tests take their platforms from the lists
+// here.
 #include <optional>
 #include <ostream>
 #include <regex>
@@ -14,7 +15,7 @@
 
 namespace boast_test {
 
-enum class Platform { Native, Wine };
+enum class Platform { Native, Wine, Qemu };
 
 std::string name_of(Platform platform);
 void PrintTo(Platform platform, std::ostream* out);
@@ -61,7 +62,8 @@ struct TracedCall {
 };
 
 // The calls of a program into its system, as the platform's tracer logs them: strace natively,
-// Wine's relay log of boast.exe's calls into KERNEL32 and the NT layer.
+// Wine's relay log of boast.exe's calls into KERNEL32 and the NT layer, qemu-user's own log of
+// the AArch64 program's system calls.
 class Tracer {
 public:
     // A tracer whose log is `log`; the launch that it wraps must live no longer than it.

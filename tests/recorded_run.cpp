@@ -17,7 +17,9 @@ RecordedRun run_recording(const TempDir& dir, int pause_limit, Launch launch, Pl
     launch.extra_env.push_back("BOAST_TEST_PAUSE_LOG=" + log);
     launch.extra_env.push_back("BOAST_TEST_PAUSE_LIMIT=" + std::to_string(pause_limit));
     const Fd errors = open_fd(dir.file("stderr"), O_WRONLY | O_CREAT | O_TRUNC);
-    launch.stderr_fd = errors.get();
+    if (launch.stderr_fd == kDevNull) { // else a tracer's log, whose own test reads it
+        launch.stderr_fd = errors.get();
+    }
 
     Child child(runner(platform).recording, launch);
     const std::optional<int> status = child.wait_for(std::chrono::seconds(30));
