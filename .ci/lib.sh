@@ -6,22 +6,20 @@ source "$(dirname "${BASH_SOURCE[0]}")/../tests/shell_test.sh" # for fail
 # shellcheck source=../tests/documents.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../tests/documents.sh" # for documented_command
 
-# The value of the field $2 of the package description that configure wrote in the tree $1; a
-# list's items in one line, between spaces.
+# The field $2 of the package description that configure wrote in the tree $1; a list's items
+# in one line, between spaces.
 described() {
     python3 -c 'import json, sys; value = json.load(open(sys.argv[1]))[sys.argv[2]]
 print(" ".join(value) if isinstance(value, list) else value)' "$1/boast-package.json" "$2"
 }
 
 # Asserts that the command $1, a built boast as a document runs it, writes the script's first line
-# in code page 852 (its pace is the tests' to judge). It ignores SIGPIPE, so it is ended by a
-# signal once the line is read.
+# in code page 852 (its pace is the tests' to judge), and ends it once the line is read.
 check_writes_first_line() {
-    local out program line status=0
+    local out program line=""
     exec {out}< <(exec "$1")
     program=$!
-    IFS= read -r -t 5 -u "$out" line || status=$?
-    ((status == 0)) || line="(no whole line within 5 s: \"$line\")"
+    IFS= read -r -t 5 -u "$out" line || line="(no whole line within 5 s: \"$line\")"
     kill "$program" 2>/dev/null || true
     exec {out}<&-
     [[ $line == "$(printf 'mam free fortnite esse!' | iconv -f UTF-8 -t CP852)" ]] ||
@@ -33,22 +31,19 @@ check_writes_first_line() {
 # "user", that none makes a warning an error, as nobody asked for that; or a compiler's name,
 # that it ran each. A tree with no compile commands fails: what it compiled cannot be shown.
 check_compile_commands() {
-    [[ -s $1/compile_commands.json ]] || fail "$1 has no compile commands to show how it compiled"
     python3 - "$1/compile_commands.json" "$2" <<'PYTHON' || fail "$1 was not compiled as $2 asks"
 import json, os, shlex, sys
 path, wanted = sys.argv[1:]
-for entry in json.load(open(path, encoding="utf-8")):
+entries = json.load(open(path, encoding="utf-8")) if os.path.getsize(path) else []
+for entry in entries or sys.exit(f"{path} shows nothing compiled"):
     words = entry.get("arguments") or shlex.split(entry["command"])
-    if wanted == "ci":
-        for what, flags in (("warnings as errors", ("-Werror", "/WX")),
-                            ("C++17", ("-std=c++17", "/std:c++17"))):
-            if not any(word in flags for word in words):
-                sys.exit(f"{entry['file']} was compiled without {what}: {' '.join(words)}")
-    elif wanted == "user":
-        errors = [word for word in words if word.startswith(("-Werror", "-pedantic-errors", "/WX"))]
-        if errors:
-            sys.exit(f"{entry['file']} makes warnings errors ({' '.join(errors)}) unasked")
-    elif not os.path.basename(words[0]).startswith(wanted):
+    errors = [word for word in words if word.startswith(("-Werror", "-pedantic-errors", "/WX"))]
+    if wanted == "ci" and not ({"-Werror", "/WX"} & set(words) and {"-std=c++17", "/std:c++17"}
+                               & set(words)):
+        sys.exit(f"{entry['file']} was compiled without warnings as errors or C++17: {words}")
+    if wanted == "user" and errors:
+        sys.exit(f"{entry['file']} makes warnings errors ({' '.join(errors)}) unasked")
+    if wanted not in ("ci", "user") and not os.path.basename(words[0]).startswith(wanted):
         sys.exit(f"{entry['file']} was compiled by {words[0]}, not {wanted}")
 PYTHON
 }
@@ -58,19 +53,14 @@ PYTHON
 # first step that fails stops the others, each with all that it started, and fails the run,
 # naming it: what it says is what needs mending, and the rest would only take time.
 side_by_side() {
-    local logs=$1 step pid status
+    local logs=$1 step pid status said
     local -A running=() started=()
-    shift
     mkdir -p "$logs"
     set -m # each step in a process group of its own, which can be stopped whole
-    for step in "$@"; do
-        if declare -F "step_$step" >/dev/null; then
-            ("step_$step") >"$logs/${step##*/}.log" 2>&1 &
-        else
-            "$step" >"$logs/${step##*/}.log" 2>&1 &
-        fi
-        running[$!]=$step
-        started[$!]=$SECONDS
+    for step in "${@:2}"; do
+        if declare -F "step_$step" >/dev/null; then step=step_$step; fi
+        "$step" >"$logs/${step##*/}.log" 2>&1 &
+        running[$!]=$step started[$!]=$SECONDS
     done
     set +m
     # Stopped in turn, as a step of an outer run, it stops its own steps.
@@ -80,16 +70,15 @@ side_by_side() {
         wait -n -p pid "${!running[@]}" || status=$?
         step=${running[$pid]}
         unset "running[$pid]"
-        echo "==== $step: $( ((status == 0)) && echo passed || echo "FAILED (exit $status)")" \
-            "in $((SECONDS - started[$pid])) s; its output:"
+        ((status == 0)) && said=passed || said="FAILED (exit $status)"
+        echo "==== ${step#step_}: $said in $((SECONDS - started[$pid])) s; its output:"
         cat "$logs/${step##*/}.log"
         if ((status != 0)); then
             for pid in "${!running[@]}"; do
-                kill -TERM -- "-$pid" 2>/dev/null || true
-                echo "==== ${running[$pid]}: stopped"
+                kill -TERM -- "-$pid" 2>/dev/null && echo "==== ${running[$pid]#step_}: stopped"
             done
             wait || true
-            fail "$step failed"
+            fail "${step#step_} failed"
         fi
     done
     trap - TERM

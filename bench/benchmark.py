@@ -5,12 +5,10 @@ boast, SHELL_LOOP run by sh -c, and the floor (a bare C loop of one write and on
 built with the machine's cc; n/a without one) print a line a second, side by side for --lines
 lines. The table shows for each, with shell/boast and boast/floor ratios where they mean something:
 
-- CPU time per line: user + system from wait4, children included, over the whole run; and in
-  steady state, line 2 to the last: boast's and the floor's own time on a processor, read from
-  /proc/PID/schedstat, and the shell loop's (mostly its children's) as its whole run less the
-  median of three 2-line runs.
+- CPU time per line: user + system from wait4, children included, over the whole run; and from
+  line 2 to the last, boast's and the floor's own from /proc/PID/schedstat, the shell loop's
+  (mostly its children's) as its whole run less the median of three 2-line runs.
 - Time to first byte on a pipe: the median of --starts starts, beside /bin/echo's.
-- Peak resident memory: the largest VmHWM in the subject's session, sampled every 20 ms.
 - Pacing: the mean and largest deviation of a gap from 1000 ms, and the drift of the last line
   from (n - 1) s after the first (below zero if the first was read late).
 
@@ -18,7 +16,7 @@ Every figure moves with the load: run it on an idle machine. Exits 0 when no tar
 is missed, n/a not being judged; 3 when one is; 2 on a usage error; 1 when it could not measure.
 """
 
-import argparse, os, shutil, signal, statistics, subprocess, sys, tempfile, threading, time
+import argparse, os, shutil, signal, statistics, subprocess, sys, tempfile, time
 from concurrent.futures import ThreadPoolExecutor
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -34,11 +32,11 @@ HEADER = ("", "boast", "shell loop", "bare C loop", "shell / boast", "boast / C 
 class Run:
     """One subject, run until it has written a number of lines and then ended with SIGTERM."""
 
-    def __init__(self, argv, lines, watch_memory=False):
-        self.argv, self.lines, self.watch_memory = argv, lines, watch_memory
+    def __init__(self, argv, lines):
+        self.argv, self.lines = argv, lines
         self.times = []  # seconds from its start to each line
         self.on_cpu_ns = {}  # its own processor time as line 2 and the last came
-        self.cpu_seconds, self.max_rss_kib = None, 0
+        self.cpu_seconds = None
 
     def execute(self):
         started = time.monotonic()
@@ -47,36 +45,16 @@ class Run:
         pid = os.posix_spawn(self.argv[0], self.argv, os.environ,
                              file_actions=[(os.POSIX_SPAWN_DUP2, write_end, 1)], setsid=True)
         os.close(write_end)
-        done = threading.Event()
-        watcher = threading.Thread(target=self._watch_memory, args=(pid, done))
-        if self.watch_memory:
-            watcher.start()
         with os.fdopen(read_end, "rb", buffering=0) as out:
             while len(self.times) < self.lines and (chunk := out.read(4096)):
                 for _ in range(min(chunk.count(b"\n"), self.lines - len(self.times))):
                     self.times.append(time.monotonic() - started)
                     if len(self.times) in (2, self.lines):
                         self.on_cpu_ns[len(self.times)] = on_cpu_ns(pid)
-            done.set()
-            if self.watch_memory:
-                watcher.join()
             os.killpg(pid, signal.SIGTERM)
             usage = os.wait4(pid, 0)[2]
         # A reaped process's usage includes that of every child it reaped in turn.
         self.cpu_seconds = usage.ru_utime + usage.ru_stime
-
-    def _watch_memory(self, session, done):
-        """Samples the largest VmHWM in its session. wait4's rusage cannot serve: on exec Linux
-        carries over the peak of the image replaced, and that is this Python's."""
-        while not done.wait(0.02):
-            for pid in filter(str.isdigit, os.listdir("/proc")):
-                try:
-                    with open(f"/proc/{pid}/status", encoding="ascii", errors="replace") as status:
-                        fields = dict(line.partition(":")[::2] for line in status)
-                    if int(fields["NSsid"].split()[0]) == session:
-                        self.max_rss_kib = max(self.max_rss_kib, int(fields["VmHWM"].split()[0]))
-                except (OSError, ValueError, KeyError, IndexError):
-                    continue  # it ended while we looked, or is a zombie, with no VmHWM
 
 def on_cpu_ns(pid):
     """Its time on a processor to the scheduler's precision (clock ticks are 10 ms), or None."""
@@ -129,7 +107,7 @@ def measure(program, lines, starts):
         subjects = [[os.path.abspath(program)], ["/bin/sh", "-c", SHELL_LOOP], build_floor(work)]
         print(f"Running each for {lines} lines ({lines - 1} s), side by side, then the shell loop "
               "for 2...", file=sys.stderr)
-        runs = [Run(argv, lines, watch_memory=True) if argv else None for argv in subjects]
+        runs = [Run(argv, lines) if argv else None for argv in subjects]
         run_side_by_side([run for run in runs if run])
         shell_start = statistics.median(run.cpu_seconds for run in run_in_turn(subjects[1], 2, 3))
         print(f"...and {starts} starts of each for the first byte.", file=sys.stderr)
@@ -140,11 +118,9 @@ def measure(program, lines, starts):
               steady_on_cpu_ms(floor)]
     paced = list(zip(*(pacing(run.times) if run else (None,) * 3 for run in runs)))
     cpu = [run.cpu_seconds * 1000 / lines if run else None for run in runs]
-    rss = [run.max_rss_kib / 1024 if run else None for run in runs]
     rows = [("CPU time per line (user + system)", cpu, "{:.3f} ms", None, True),
             ("CPU time per line, steady state", steady, "{:.3f} ms", None, True),
             (f"time to first byte, median of {starts}", first_byte, "{:.2f} ms", echo, True),
-            ("peak resident memory, largest process", rss, "{:.1f} MiB", None, True),
             ("mean deviation of a gap from 1000 ms", paced[0], "{:.3f} ms", None, True),
             ("largest deviation of a gap from 1000 ms", paced[1], "{:.3f} ms", None, True),
             # A drift is signed, and one drift over another says nothing.

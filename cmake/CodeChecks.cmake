@@ -1,19 +1,15 @@
-# Checks of the project's own sources: their format, with the style in .clang-format, and the
-# lints of every tracked file of its kind (cmake/lint.sh says which):
-#   cmake --build build --target format-check   fails on any source that is not formatted
-#   cmake --build build --target format         formats them in place
-#   cmake --build build --target lint           fails on any lint's finding
-# and, with -DBOAST_ANALYSE=ON (the "analyse" preset), clang-tidy (as .clang-tidy says) and
-# cppcheck run on every source as it is compiled, and any finding fails the build.
+# Checks of the project's own sources: `format-check` fails on a tracked C++ source that is not
+# formatted as .clang-format says (`format` formats them), and `lint` on any finding of the lints
+# of cmake/lint.sh; with -DBOAST_ANALYSE=ON (the "analyse" preset), clang-tidy (as .clang-tidy
+# says) and cppcheck run on every source as it is compiled, and any finding fails the build.
 option(BOAST_ANALYSE "Run clang-tidy and cppcheck on every source as it is compiled" OFF)
 
 # Each tool by its plain name first, then by the versioned names that distributions also use.
-set(boast_llvm_versions 20 19 18 17 16 15 14)
-list(TRANSFORM boast_llvm_versions PREPEND clang-tidy- OUTPUT_VARIABLE boast_clang_tidy_names)
-list(TRANSFORM boast_llvm_versions PREPEND clang-format- OUTPUT_VARIABLE boast_clang_format_names)
-
+set(versions 20 19 18 17 16 15 14)
+list(TRANSFORM versions PREPEND clang-tidy- OUTPUT_VARIABLE clang_tidy_names)
+list(TRANSFORM versions PREPEND clang-format- OUTPUT_VARIABLE clang_format_names)
 # clang-tidy for the analyse build, and for the lint, which holds .clang-tidy to what it enables.
-find_program(BOAST_CLANG_TIDY NAMES clang-tidy ${boast_clang_tidy_names})
+find_program(BOAST_CLANG_TIDY NAMES clang-tidy ${clang_tidy_names})
 if(BOAST_ANALYSE)
   if(NOT BOAST_CLANG_TIDY)
     message(FATAL_ERROR "The analyse build needs clang-tidy (Debian: clang-tidy).")
@@ -28,63 +24,42 @@ if(BOAST_ANALYSE)
       --inline-suppr --error-exitcode=1 --suppress=missingIncludeSystem --quiet)
 endif()
 
-# The files checked are the ones that git tracks, so that none is left out by a list kept here.
-# Sources that are not a git checkout of their own have nothing to hold them to, and no target.
+# The files checked are those that git tracks, as it lists them when the check runs, so that
+# none is left out by a list kept here. Sources that are no git checkout of their own have
+# nothing to hold them to, and no targets.
 find_package(Git QUIET)
-set(boast_checkout FALSE)
-if(Git_FOUND)
-  execute_process(COMMAND "${GIT_EXECUTABLE}" rev-parse --show-toplevel --absolute-git-dir
-                  WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
-                  OUTPUT_VARIABLE checkout OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-  string(REPLACE "\n" ";" checkout "${checkout}")
-  list(LENGTH checkout lines)
-  if(lines EQUAL 2)
-    list(GET checkout 0 top)
-    list(GET checkout 1 git_dir)
-    if(top STREQUAL PROJECT_SOURCE_DIR)
-      set(boast_checkout TRUE)
-      # git's index changes as files are added or removed: configure again then.
-      set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${git_dir}/index")
-    endif()
-  endif()
-endif()
-if(NOT boast_checkout)
+execute_process(COMMAND "${GIT_EXECUTABLE}" rev-parse --show-toplevel
+                WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}" OUTPUT_VARIABLE top
+                OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+if(NOT Git_FOUND OR NOT top STREQUAL PROJECT_SOURCE_DIR)
   return()
 endif()
-
-find_program(BOAST_CLANG_FORMAT NAMES clang-format ${boast_clang_format_names})
-if(BOAST_CLANG_FORMAT)
-  execute_process(COMMAND "${GIT_EXECUTABLE}" ls-files -- "*.cpp" "*.h"
-                  WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
-                  OUTPUT_VARIABLE tracked_sources OUTPUT_STRIP_TRAILING_WHITESPACE)
-  string(REPLACE "\n" ";" tracked_sources "${tracked_sources}")
-  list(TRANSFORM tracked_sources PREPEND "${PROJECT_SOURCE_DIR}/")
-  add_custom_target(format-check
-    COMMAND "${BOAST_CLANG_FORMAT}" --dry-run --Werror ${tracked_sources}
-    COMMENT "Checking the format of the sources"
-    VERBATIM)
-  add_custom_target(format
-    COMMAND "${BOAST_CLANG_FORMAT}" -i ${tracked_sources}
-    COMMENT "Formatting the sources"
-    VERBATIM)
-endif()
-
-# The lints read git's list of files when they run, so they see a file as soon as it is added.
+find_program(BOAST_CLANG_FORMAT NAMES clang-format ${clang_format_names})
 find_program(BOAST_SHELLCHECK shellcheck)
 find_program(BOAST_PYFLAKES NAMES pyflakes3 pyflakes)
 find_package(Python3 COMPONENTS Interpreter QUIET)
-if(BOAST_SHELLCHECK AND BOAST_PYFLAKES AND Python3_Interpreter_FOUND AND BOAST_CLANG_TIDY)
-  add_custom_target(lint
-    COMMAND bash "${PROJECT_SOURCE_DIR}/cmake/lint.sh" "${GIT_EXECUTABLE}" "${BOAST_SHELLCHECK}"
-            "${BOAST_PYFLAKES}" "${Python3_EXECUTABLE}" "${BOAST_CLANG_TIDY}" "${PROJECT_VERSION}"
-    WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
-    COMMENT "Linting every tracked file"
-    VERBATIM)
-else()
-  string(CONCAT lint_refusal "The lints need shellcheck, pyflakes3, Python 3 and clang-tidy "
-                "(Debian: shellcheck, pyflakes3, python3, clang-tidy); one was not found.")
-  add_custom_target(lint
-    COMMAND "${CMAKE_COMMAND}" -E echo "${lint_refusal}"
-    COMMAND "${CMAKE_COMMAND}" -E false
-    VERBATIM)
+set(tools BOAST_CLANG_FORMAT BOAST_SHELLCHECK BOAST_PYFLAKES Python3_EXECUTABLE BOAST_CLANG_TIDY)
+foreach(tool IN LISTS tools)
+  if(NOT ${tool})
+    set(refusal "The checks need clang-format, shellcheck, pyflakes3, Python 3 and clang-tidy \
+(Debian: clang-format, shellcheck, pyflakes3, python3, clang-tidy); ${tool} was not found.")
+  endif()
+endforeach()
+foreach(target format-check format lint)
+  if(refusal)
+    add_custom_target(${target} COMMAND "${CMAKE_COMMAND}" -E echo "${refusal}"
+                                COMMAND "${CMAKE_COMMAND}" -E false VERBATIM)
+  endif()
+endforeach()
+if(refusal)
+  return()
 endif()
+set(format bash -c "set -euo pipefail && \"$0\" ls-files -z '*.cpp' '*.h' | xargs -0 \"$1\" \
+\"\${@:2}\"" "${GIT_EXECUTABLE}" "${BOAST_CLANG_FORMAT}")
+add_custom_target(format-check COMMAND ${format} --dry-run --Werror
+                  WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}" VERBATIM)
+add_custom_target(format COMMAND ${format} -i WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}" VERBATIM)
+add_custom_target(lint
+  COMMAND bash "${PROJECT_SOURCE_DIR}/cmake/lint.sh" "${GIT_EXECUTABLE}" "${BOAST_SHELLCHECK}"
+          "${BOAST_PYFLAKES}" "${Python3_EXECUTABLE}" "${BOAST_CLANG_TIDY}" "${PROJECT_VERSION}"
+  WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}" COMMENT "Linting every tracked file" VERBATIM)

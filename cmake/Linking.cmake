@@ -1,21 +1,16 @@
-# How boast is linked, and so whether it is standalone: whether it needs nothing beyond what
-# every system of its kind has. boast_link_program decides it; the package target checks the
-# program built against what the way taken makes (its form, which cmake/package.py's FORMS
-# describes), and packages no other. The ways, each tried by a test link (CheckLinkerFlag)
-# before it is used, in order, by the target system and the style of the compiler driver:
-# - ELF systems, GCC-style driver: a static PIE (needs nothing, keeps address space
-#   randomisation); else the C++ runtime linked in (needs the C library alone); else the
-#   ordinary link, which is not standalone.
-# - Windows, GCC-style driver (MinGW-w64): -static, else the ordinary link. Only the C++ runtime
-#   would gain nothing: where -static fails, it is for want of a static library (winpthreads,
-#   say) that the program would then load as a DLL.
-# - Windows, MSVC-style driver: the static C and C++ runtime.
-# - macOS: the ordinary link; Apple's toolchain has no static C library, and no macOS package is
-#   made. BOAST_LINK_STATIC=OFF asks for the ordinary link everywhere, as distributions want.
-# A way that links is remembered in the cache; one that does not is tried again at the next
-# configure, so that installing the library it missed and configuring again is enough. Release
-# programs are stripped as they are linked, so that the program built is the one packaged, and
-# Windows programs carry no link time: the same sources and tools then give the same bytes.
+# How boast is linked, and so whether it is standalone, needing nothing beyond what every system
+# of its kind has: decided here, once boast's targets are defined; the package target packages
+# only a program that is what the way taken makes (its form, in cmake/package.py's FORMS). The
+# ways, each tried by a test link (CheckLinkerFlag), by the target and the compiler driver:
+# - ELF systems, GCC-style: a static PIE (needs nothing, keeps address space randomisation); else
+#   the C++ runtime linked in (needs the C library alone); else the ordinary link.
+# - Windows, GCC-style (MinGW-w64): -static, else the ordinary link; where -static fails, it is
+#   for want of a static library (winpthreads, say) that the program would then load as a DLL.
+# - Windows, MSVC-style: the static C and C++ runtime. macOS: the ordinary link, and no package.
+# BOAST_LINK_STATIC=OFF asks for the ordinary link everywhere, as distributions want. A way that
+# links is cached; one that does not is tried again at the next configure, once its library is
+# installed. Release programs are stripped as they are linked, so that the program built is the
+# one packaged, and Windows programs carry no link time: the same sources then give the same bytes.
 option(BOAST_LINK_STATIC "Link the C and C++ runtimes into boast where the toolchain can" ON)
 include(CheckLinkerFlag)
 
@@ -23,9 +18,9 @@ include(CheckLinkerFlag)
 # names every compiler's front end; older ones only where there are two (Clang), so there an
 # unnamed one is GCC's own, by the compiler's ID: the one place where that decides.
 if(CMAKE_CXX_COMPILER_FRONTEND_VARIANT)
-  string(COMPARE EQUAL "${CMAKE_CXX_COMPILER_FRONTEND_VARIANT}" GNU BOAST_GNU_DRIVER)
+  string(COMPARE EQUAL "${CMAKE_CXX_COMPILER_FRONTEND_VARIANT}" GNU gnu_driver)
 else()
-  string(COMPARE EQUAL "${CMAKE_CXX_COMPILER_ID}" GNU BOAST_GNU_DRIVER)
+  string(COMPARE EQUAL "${CMAKE_CXX_COMPILER_ID}" GNU gnu_driver)
 endif()
 
 # Whether the link options `flags` (with the compile option `compile_flag`) link here, in the
@@ -59,107 +54,84 @@ function(boast_try cache_name flags compile_flag)
   set(missing "${missing}" PARENT_SCOPE)
 endfunction()
 
-# What the way taken gives, in the caller: `way` (as configure says it), `form` (what the
+# What each way gives: `boast_link_way` (as configure says it), `boast_link_form` (what the
 # package target must find: static-pie, c-library or pe-console; "" where nothing is packaged)
-# and `linked_in` (the library files that go into the program, which the package's record
-# names by their packages).
-macro(boast_took way_text form_name)
-  set(way "${way_text}")
-  set(form "${form_name}")
-  set(linked_in ${ARGN})
+# and `boast_linked_in` (the library files that go into boast, which its package's record names
+# by their packages).
+macro(boast_took way form)
+  set(boast_link_way "${way}")
+  set(boast_link_form "${form}")
+  set(boast_linked_in ${ARGN})
 endmacro()
-
-# boast_link_program(TARGET): links TARGET in the first way that links here, once its libraries
-# are linked. Sets boast_link_way, boast_link_form and boast_linked_in (as boast_took) and
-# boast_package_refusal (what the package target says of a program that is not standalone).
-function(boast_link_program target)
-  set(parts ${target}) # with the object and static libraries of ours that go into it
-  get_target_property(libraries ${target} LINK_LIBRARIES)
-  foreach(library IN LISTS libraries)
-    if(TARGET ${library})
-      get_target_property(type ${library} TYPE)
-      if(type MATCHES "^(OBJECT|STATIC)_LIBRARY$")
-        list(APPEND parts ${library})
-      endif()
-    endif()
-  endforeach()
-  set(cxx_runtime libstdc++.a libgcc.a libgcc_eh.a)
-  set(missing "")
-  if(APPLE)
-    boast_took("the ordinary link (no macOS package is made)" "")
-  elseif(NOT BOAST_LINK_STATIC)
-    boast_took("the ordinary link (BOAST_LINK_STATIC is OFF)" "")
-  elseif(BOAST_SANITIZE)
-    boast_took("the ordinary link (the sanitizers' runtimes are shared libraries)" "")
-  elseif(WIN32 AND MSVC)
-    set_property(TARGET ${parts} PROPERTY
-      MSVC_RUNTIME_LIBRARY "MultiThreaded$<$<CONFIG:Debug>:Debug>")
-    boast_took("the static C and C++ runtime" pe-console)
-  elseif(BOAST_GNU_DRIVER AND WIN32)
-    boast_try(BOAST_LINK_CHECK_STATIC -static "" libwinpthread.a libstdc++.a)
-    if(BOAST_LINK_CHECK_STATIC)
-      target_link_options(${target} PRIVATE -static)
-      boast_took("a static program (-static)" pe-console ${cxx_runtime} libwinpthread.a crt2.o
-                 libmingw32.a libmingwex.a libmsvcrt.a libkernel32.a)
-    else()
-      boast_took("the ordinary link, as ${tried} does not link here" "")
-    endif()
-  elseif(BOAST_GNU_DRIVER AND UNIX)
-    boast_try(BOAST_LINK_CHECK_STATIC_PIE -static-pie -fPIE libc.a libstdc++.a)
-    set(failed_pie "${tried}")
-    if(BOAST_LINK_CHECK_STATIC_PIE)
-      target_link_options(${target} PRIVATE -static-pie)
-      set_property(TARGET ${parts} PROPERTY POSITION_INDEPENDENT_CODE ON)
-      boast_took("a static PIE (-static-pie)" static-pie libc.a ${cxx_runtime})
-    else()
-      boast_try(BOAST_LINK_CHECK_STATIC_RUNTIME "-static-libstdc++;-static-libgcc" ""
-                libstdc++.a)
-      if(BOAST_LINK_CHECK_STATIC_RUNTIME)
-        target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
-        boast_took("the C++ runtime linked in (${tried}), as ${failed_pie} does not link here"
-                   c-library ${cxx_runtime})
-      else()
-        boast_took("the ordinary link, as neither ${failed_pie} nor ${tried} links here" "")
-      endif()
-    endif()
+set(cxx_runtime libstdc++.a libgcc.a libgcc_eh.a)
+set(missing "")
+if(APPLE)
+  boast_took("the ordinary link (no macOS package is made)" "")
+elseif(NOT BOAST_LINK_STATIC)
+  boast_took("the ordinary link (BOAST_LINK_STATIC is OFF)" "")
+elseif(BOAST_SANITIZE)
+  boast_took("the ordinary link (the sanitizers' runtimes are shared libraries)" "")
+elseif(WIN32 AND MSVC)
+  set_property(TARGET boast boast_program PROPERTY
+    MSVC_RUNTIME_LIBRARY "MultiThreaded$<$<CONFIG:Debug>:Debug>")
+  boast_took("the static C and C++ runtime" pe-console)
+elseif(gnu_driver AND WIN32)
+  boast_try(BOAST_LINK_CHECK_STATIC -static "" libwinpthread.a libstdc++.a)
+  if(BOAST_LINK_CHECK_STATIC)
+    target_link_options(boast PRIVATE -static)
+    boast_took("a static program (-static)" pe-console ${cxx_runtime} libwinpthread.a crt2.o
+               libmingw32.a libmingwex.a libmsvcrt.a libkernel32.a)
   else()
-    boast_took("the ordinary link (no static link is known for this toolchain)" "")
+    boast_took("the ordinary link, as ${tried} does not link here" "")
   endif()
-  message(STATUS "Linking boast: ${way}")
-
-  if(WIN32 AND missing MATCHES "-l(win)?pthread")
-    set(hint "Install the static winpthreads library of MinGW-w64 (libwinpthread.a, in "
-             "Fedora's mingw64-winpthreads-static), then configure again.")
-  elseif(missing MATCHES "-l(std|sup)c\\+\\+")
-    set(hint "Install the static C++ library (libstdc++.a, in Fedora's and RHEL's "
-             "libstdc++-static), then configure again.")
-  elseif(missing)
-    set(hint "Install the static libraries that the linker could not find (${missing}), then "
-             "configure again.")
+elseif(gnu_driver AND UNIX)
+  boast_try(BOAST_LINK_CHECK_STATIC_PIE -static-pie -fPIE libc.a libstdc++.a)
+  set(failed_pie "${tried}")
+  if(BOAST_LINK_CHECK_STATIC_PIE)
+    target_link_options(boast PRIVATE -static-pie)
+    set_property(TARGET boast boast_program boast_posix_sleep
+                 PROPERTY POSITION_INDEPENDENT_CODE ON)
+    boast_took("a static PIE (-static-pie)" static-pie libc.a ${cxx_runtime})
   else()
-    set(hint "Package a build that links statically instead: see cmake/Linking.cmake.")
+    boast_try(BOAST_LINK_CHECK_STATIC_RUNTIME "-static-libstdc++;-static-libgcc" "" libstdc++.a)
+    if(BOAST_LINK_CHECK_STATIC_RUNTIME)
+      target_link_options(boast PRIVATE -static-libstdc++ -static-libgcc)
+      boast_took("the C++ runtime linked in (${tried}), as ${failed_pie} does not link here"
+                 c-library ${cxx_runtime})
+    else()
+      boast_took("the ordinary link, as neither ${failed_pie} nor ${tried} links here" "")
+    endif()
   endif()
-  string(CONCAT refusal "No package is made of this build: a package must run with nothing "
-         "beside it, and this boast needs libraries that not every system has. Configure chose "
-         "${way}. " ${hint})
-  if(APPLE)
-    set(refusal "No macOS package is made: boast builds and runs on macOS, and is packaged for \
-Linux and Windows alone.")
-  endif()
+else()
+  boast_took("the ordinary link (no static link is known for this toolchain)" "")
+endif()
+message(STATUS "Linking boast: ${boast_link_way}")
 
-  if(BOAST_GNU_DRIVER AND NOT APPLE)
-    target_link_options(${target} PRIVATE $<$<CONFIG:Release,MinSizeRel>:-s>)
-  endif()
-  if(WIN32 AND BOAST_GNU_DRIVER)
-    target_link_options(${target} PRIVATE -Wl,--no-insert-timestamp)
-  elseif(WIN32 AND MSVC)
-    foreach(part IN LISTS parts)
-      target_compile_options(${part} PRIVATE /Brepro)
-    endforeach()
-    target_link_options(${target} PRIVATE /Brepro)
-  endif()
-  set(boast_link_way "${way}" PARENT_SCOPE)
-  set(boast_link_form "${form}" PARENT_SCOPE)
-  set(boast_linked_in ${linked_in} PARENT_SCOPE)
-  set(boast_package_refusal "${refusal}" PARENT_SCOPE)
-endfunction()
+set(hint "Package a build that links statically instead: see cmake/Linking.cmake.")
+if(WIN32 AND missing MATCHES "-l(win)?pthread")
+  set(hint "Install the static winpthreads library of MinGW-w64 (libwinpthread.a, in Fedora's \
+mingw64-winpthreads-static), then configure again.")
+elseif(missing MATCHES "-l(std|sup)c\\+\\+")
+  set(hint "Install the static C++ library (libstdc++.a, in Fedora's and RHEL's \
+libstdc++-static), then configure again.")
+elseif(missing)
+  set(hint "Install the static libraries that the linker could not find (${missing}), then \
+configure again.")
+endif()
+set(boast_package_refusal "No package is made of this build: a package must run with nothing \
+beside it, and this boast needs libraries that not every system has. Configure chose \
+${boast_link_way}. ${hint}")
+if(APPLE)
+  set(boast_package_refusal "No macOS package is made: boast builds and runs on macOS, and is \
+packaged for Linux and Windows alone.")
+endif()
+
+if(gnu_driver AND NOT APPLE)
+  target_link_options(boast PRIVATE $<$<CONFIG:Release,MinSizeRel>:-s>)
+endif()
+if(WIN32 AND gnu_driver)
+  target_link_options(boast PRIVATE -Wl,--no-insert-timestamp)
+elseif(WIN32 AND MSVC)
+  target_compile_options(boast_program PRIVATE /Brepro)
+  target_link_options(boast PRIVATE /Brepro)
+endif()

@@ -10,6 +10,9 @@ set -euo pipefail
 
 git=$1 shellcheck=$2 pyflakes=$3 python=$4 clang_tidy=$5 version=$6
 failed=()
+found() { # the findings $2 of the lint $1, shown, where there are any
+    [[ -z $2 ]] || { echo "$2"; failed+=("$1"); }
+}
 
 mapfile -t tracked < <("$git" ls-files)
 shell=() python_files=()
@@ -23,44 +26,28 @@ for file in "${tracked[@]}"; do
 done
 
 "$shellcheck" -x "${shell[@]}" || failed+=(shellcheck)
-unguarded=()
-for script in "${shell[@]}"; do
-    grep -qx 'set -euo pipefail' "$script" || unguarded+=("$script")
-done
-if ((${#unguarded[@]} > 0)); then
-    printf '%s: does not run under set -euo pipefail\n' "${unguarded[@]}"
-    failed+=("set -euo pipefail")
-fi
+found "set -euo pipefail" "$(for script in "${shell[@]}"; do
+    grep -qx 'set -euo pipefail' "$script" || echo "$script: does not run under set -euo pipefail"
+done)"
 # pyflakes given no file would read standard input instead.
 ((${#python_files[@]} == 0)) || "$pyflakes" "${python_files[@]}" || failed+=(pyflakes)
 # Each family of checks that .clang-tidy enables ("  bugprone-*,") has checks that clang-tidy
 # runs: a slip in its list (a comma lost) would turn a family off without a word.
 enabled=$("$clang_tidy" --list-checks -- 2>/dev/null | sed -n 's/^ \{4\}//p')
-lost=()
-while read -r family; do
-    grep -q "^${family%\*}" <<<"$enabled" || lost+=("$family")
-done < <(sed -n 's/^ \{2\}\([a-z][a-z-]*-\*\),\{0,1\}$/\1/p' .clang-tidy)
-if ((${#lost[@]} > 0)); then
-    echo ".clang-tidy enables ${lost[*]}, of which clang-tidy runs no check"
-    failed+=(".clang-tidy")
-fi
+found .clang-tidy "$(while read -r family; do
+    grep -q "^${family%\*}" <<<"$enabled" ||
+        echo ".clang-tidy enables $family, of which clang-tidy runs no check"
+done < <(sed -n 's/^ \{2\}\([a-z][a-z-]*-\*\),\{0,1\}$/\1/p' .clang-tidy))"
 # The program has two platforms, Windows and the rest: its sources test _WIN32 alone, so that no
 # Unix other than the one at hand gets behaviour of its own that no test here can see.
-platform_tests=$(grep -nE '^ *# *(if|ifdef|ifndef|elif)\b' main.cpp posix_sleep.cpp posix_sleep.h |
+found "the program's platforms" "$(grep -nE '^ *# *(if|ifdef|ifndef|elif)\b' main.cpp \
+    posix_sleep.cpp posix_sleep.h | grep -vE 'ifndef +BOAST_[A-Z_]+_H$' |
     grep -vE '(if|ifdef|ifndef) +(_WIN32|!defined\(_WIN32\)|WIN32_LEAN_AND_MEAN|NOMINMAX)$' |
-    grep -vE 'ifndef +BOAST_[A-Z_]+_H$' || true)
-if [[ -n $platform_tests ]]; then
-    echo "the program tests other than _WIN32:"$'\n'"$platform_tests"
-    failed+=("the program's platforms")
-fi
+    sed 's/^/the program tests other than _WIN32: /' || true)"
 # A release sets the version in project() and in the man page's .Os line, and nowhere else.
-named=$("$git" grep -n -F -e "$version" | grep -v -e '^CMakeLists.txt:[0-9]*:  VERSION ' \
-    -e '^boast.1:[0-9]*:\.Os boast ' || true)
-if [[ -n $named ]]; then
-    echo "the version $version, which a release changes, is named beside project() and .Os:"
-    echo "$named"
-    failed+=("the version")
-fi
+found "the version" "$("$git" grep -n -F -e "$version" |
+    grep -v -e '^CMakeLists.txt:[0-9]*:  VERSION ' -e '^boast.1:[0-9]*:\.Os boast ' |
+    sed "s/^/the version, which a release changes, is named: /" || true)"
 # A diff's lines are the lines that it changes, with one sign more.
 printf '%s\0' "${tracked[@]}" | grep -zv '\.diff$' | xargs -0 "$python" -c '
 import sys

@@ -1,45 +1,21 @@
 #!/usr/bin/env python3
-"""Makes boast's downloads, each with its SHA-256 file and its build record beside it: `program`,
-the package of a built boast; `source`, the sources of its commit. What a package is made of is
-the description that configure writes (boast-package.json in the build tree), which the checks
-read too.
+"""Makes boast's downloads, each with its SHA-256 file and build record beside it: `program`,
+the package of a built boast; `source`, the sources of its commit, by git archive. What a package
+is made of is the description that configure writes (boast-package.json in the build tree).
 
-The build is installed into a staging folder with `cmake --install`, with its reader's text at
-the top from its template (it names the commit, which only the package knows) and the texts that
-the description names in CR LF. The archive then depends on nothing but what was installed, the
-commit and one date: entries in name order, owner 0:0 with no names, folders and programs 0755
-and other files 0644, every time that date (SOURCE_DATE_EPOCH where it is set, else the
-commit's). CPack would take these from the machine, and no Python module reads what a program
-needs: the toolchain's readelf (ELF) or objdump (PE) does. A program is packaged only where it
-needs no more than FORMS says of what configure's link makes (cmake/Linking.cmake), and is
-stripped where the build type strips it.
-
-The package names its commit as git's own archives do: a .tar.gz in a pax global header (`git
-get-tar-commit-id`), a .zip as its comment (`unzip -z`). The commit is git's in a checkout of
-its own, else the one that `git archive` wrote into cmake/source_commit.txt; where git refuses a
-checkout, its words are shown and no package is made. The build record (NAME.buildinfo) holds
-one "Field: value" a line: the package, its SHA-256, its commit and date, the link, and the tools
-that made it, each with the package (by dpkg or rpm, as Debian's .buildinfo lists them) that
-holds it, so that a rebuild can use the same. Each file is renamed into place once written.
+CPack would take from the machine what this fixes, so that the same sources and tools give the
+same bytes: the build installed with `cmake --install`, its reader's text from its template (it
+names the commit), the texts that the description names in CR LF; entries in name order, owner
+0:0 with no names, folders and programs 0755 and other files 0644, every time one date
+(SOURCE_DATE_EPOCH, else the commit's). The package names its commit as git's archives do (a pax
+global header, a zip comment). No Python module reads what a program needs: the toolchain's
+readelf or objdump does, and a program is packaged only where it needs no more than FORMS says of
+what configure's link makes. The build record names the tools, with the packages (by dpkg or
+rpm) that hold them, as Debian's .buildinfo does. Each file is renamed into place once written.
 """
 
-import argparse
-import calendar
-import gzip
-import hashlib
-import json
-import os
-import platform
-import re
-import shutil
-import stat
-import subprocess
-import sys
-import tarfile
-import tempfile
-import time
-import zipfile
-import zlib
+import argparse, calendar, gzip, hashlib, json, os, platform, re, shutil, stat, subprocess, sys
+import tarfile, tempfile, time, zipfile, zlib
 
 # What each form of program that a link makes needs, as its reader's text says it, and the
 # libraries that it may load (matched whole).
@@ -56,10 +32,8 @@ FORMS = {
 MACHINES = {"x86_64": "Advanced Micro Devices X86-64", "aarch64": "AArch64"}  # as readelf says
 ZIP_EARLIEST = calendar.timegm((1980, 1, 1, 0, 0, 0))  # MS-DOS dates begin in 1980
 
-
 def fail(why):
     sys.exit(f"package: no package is made: {why}")
-
 
 def run(command, text=True, must_run=True):
     """What the command does; one that cannot run fails, or gives None where it need not run."""
@@ -71,17 +45,14 @@ def run(command, text=True, must_run=True):
             fail(f"{command[0]} cannot be run: {error}")
         return None
 
-
 def said_by(*command):
     """The first line of what the command writes, or "" where it cannot run or fails."""
     done = run(list(command), must_run=False)
     said = done.stdout.strip() if done and done.returncode == 0 else ""
     return said.splitlines()[0] if said else ""
 
-
 def git_commit(git, source_dir):
-    """The last commit and its time where the sources are a checkout of their own, else None;
-    warns where the tracked files differ from it."""
+    """The last commit and its time in a checkout of its own, else None; warns of changes."""
     if not os.path.lexists(os.path.join(source_dir, ".git")):
         return None
 
@@ -96,7 +67,6 @@ def git_commit(git, source_dir):
         print(f"package: warning: the sources differ from commit {commit}, which the package "
               "names", file=sys.stderr)
     return commit, int(committed)
-
 
 def package_origin(git, source_dir):
     """The commit (or None), the date of every time in the package, and where it came from."""
@@ -120,10 +90,8 @@ def package_origin(git, source_dir):
              "have no commit to date the package by; set SOURCE_DATE_EPOCH")
     return commit, committed, "the commit"
 
-
 def staged_entries(stage, top):
-    """Every folder and file under stage/top, in the order of their names, as (name in the
-    archive, path, whether a folder, mode)."""
+    """Every folder and file under stage/top, by name: (name, path, whether a folder, mode)."""
     entries = []
     for folder, _, files in os.walk(os.path.join(stage, top)):
         for path in [folder] + [os.path.join(folder, name) for name in files]:
@@ -134,7 +102,6 @@ def staged_entries(stage, top):
             entries.append((name, path, stat.S_ISDIR(mode),
                             0o755 if stat.S_ISDIR(mode) or mode & 0o111 else 0o644))
     return sorted(entries)
-
 
 def write_tar_gz(out, entries, date, commit):
     # No file name and a zero time in the gzip header; ustar headers after a pax global header
@@ -154,7 +121,6 @@ def write_tar_gz(out, entries, date, commit):
                 with open(path, "rb") as content:
                     tar.addfile(info, content)
 
-
 def write_zip(out, entries, date, commit):
     date_time = time.gmtime(max(date, ZIP_EARLIEST))[:6]
     with zipfile.ZipFile(out, "w") as archive:
@@ -172,7 +138,6 @@ def write_zip(out, entries, date, commit):
                 with open(path, "rb") as content:
                     archive.writestr(info, content.read(), compresslevel=9)
 
-
 def inspect(tool, path, *options):
     """What the toolchain's readelf or objdump says of the program at path."""
     done = run([tool, *options, path])
@@ -180,10 +145,8 @@ def inspect(tool, path, *options):
         fail(f"{tool} cannot read {path}:\n{done.stderr}")
     return done.stdout
 
-
-def may_load(form, library):
+def may_load(form, library):  # as FORMS allows
     return any(re.fullmatch(allowed, library) for allowed in FORMS[form][1])
-
 
 def elf_problems(tool, path, form, processor):
     """What keeps the ELF program at path out of a package, and whether it has a symbol table."""
@@ -204,10 +167,9 @@ def elf_problems(tool, path, form, processor):
         problems.append("asks for a program interpreter")
     return problems, bool(re.search(r"^\s*\[\s*\d+\]\s+\S+\s+SYMTAB\s", said, re.MULTILINE))
 
-
 def pe_imports(tool, path):
-    """What objdump -p says of a PE program, and the names that it imports from each DLL (in
-    lower case): a block that begins with "DLL Name:" and ends at a blank line."""
+    """What objdump -p says of a PE program, and the names that it imports by DLL, each a block
+    from "DLL Name:" to a blank line."""
     said = inspect(tool, path, "--private-headers", "--file-headers")
     imports = {}
     for block in said.split("\tDLL Name: ")[1:]:
@@ -215,7 +177,6 @@ def pe_imports(tool, path):
         imports[lines[0].strip().lower()] = {line.split()[-1] for line in lines[2:]
                                              if line.split()}
     return said, imports
-
 
 def pe_problems(tool, path, floor):
     """What keeps the PE program at path out of a package, and whether it has a symbol table.
@@ -240,7 +201,6 @@ def pe_problems(tool, path, floor):
                  in imports.items() for name in sorted(names - allowed.get(dll, set()))]
     return problems, "HAS_SYMS" in said_of["flags"]
 
-
 def check_programs(entries, package, args):
     """Exits, saying why, where a staged program is not one that a package may hold."""
     for name, path, is_dir, mode in entries:
@@ -256,10 +216,8 @@ def check_programs(entries, package, args):
         if problems:
             fail(f"{name} {' and '.join(problems)}")
 
-
-def write_text(template, path, replacements, crlf):
-    """A text from its template, with each @NAME@ replaced, its lines within 100 columns, in CR
-    LF where crlf is set, so that every Notepad shows it as it was written."""
+def write_text(template, path, replacements):
+    """A text from its template, with each @NAME@ replaced, its lines within 100 columns."""
     with open(template, encoding="ascii", newline="") as source:
         text = source.read()
     for name, value in replacements.items():
@@ -272,37 +230,29 @@ def write_text(template, path, replacements, crlf):
     long = [number for number, line in enumerate(text.splitlines(), 1) if len(line) > 100]
     if long:
         fail(f"{template}, filled in, has lines of over 100 columns: {long}")
-    with open(path, "wb") as out:
-        out.write(text.replace("\n", "\r\n" if crlf else "\n").encode("ascii"))
-
+    with open(path, "w", encoding="ascii", newline="") as out:
+        out.write(text)
 
 def stage_program(package, args, stage, commit):
-    """Installs the build into stage/NAME with its reader's text, the texts that the description
-    names in CR LF, checks the program, and returns the entries."""
+    """The build installed in stage/NAME with its reader's text and CR LF texts, checked."""
     top = os.path.join(stage, package["name"])
     # cmake --install writes its list of what it put in place over the build tree's, which
     # would then name the stage, gone, and no longer a user's own install: it is put back.
     manifest = os.path.join(package["build dir"], "install_manifest.txt")
-    kept = None
-    if os.path.exists(manifest):
-        with open(manifest, "rb") as listed:
-            kept = listed.read()
+    kept = shutil.copy2(manifest, stage) if os.path.exists(manifest) else None
     installed = subprocess.run([package["cmake"], "--install", package["build dir"], "--config",
-                                args.config, "--prefix", top], stdout=subprocess.DEVNULL,
-                               check=False)
-    if kept is None:
+                                args.config, "--prefix", top], stdout=subprocess.DEVNULL)
+    if kept:
+        os.replace(kept, manifest)
+    elif os.path.exists(manifest):
         os.unlink(manifest)
-    else:
-        with open(manifest, "wb") as listed:
-            listed.write(kept)
     if installed.returncode != 0:
         fail("cmake --install failed; see above")
-    readme = package["readme name"]
-    write_text(package["readme"], os.path.join(top, readme), {
+    write_text(package["readme"], os.path.join(top, package["readme name"]), {
         "VERSION": package["version"], "PACKAGE": package["name"],
         "SOURCE_PACKAGE": package["source name"], "NEEDS": FORMS[package["form"]][0],
-        "COMMIT": commit or "(none: these sources name no commit)"}, readme in package["crlf"])
-    for text in set(package["crlf"]) - {readme}:
+        "COMMIT": commit or "(none: these sources name no commit)"})
+    for text in package["crlf"]:  # so that every Notepad shows them as they were written
         with open(os.path.join(top, text), "rb") as source:
             content = source.read()
         if b"\r" in content:
@@ -313,10 +263,8 @@ def stage_program(package, args, stage, commit):
     check_programs(entries, package, args)
     return entries
 
-
 def system_package(path):
-    """The installed package that holds the file at path, with its version, by dpkg or rpm, or
-    the file itself where none does."""
+    """The package, with its version, that holds the file at path (dpkg, rpm), or the file."""
     real = os.path.realpath(path)
     # Debian's merged /usr: the package may name the file by its path outside /usr.
     for candidate in dict.fromkeys([real, os.path.normpath(path), re.sub("^/usr/", "/", real)]):
@@ -329,17 +277,14 @@ def system_package(path):
             return owner
     return f"{real} (in no package)"
 
-
 def tool(command, fallback=""):
     """What the command says of its version, and the package that holds it."""
     path = command if os.path.isabs(command) else shutil.which(command)
     return (f"{said_by(command, '--version') or fallback}, of "
             f"{system_package(path) if path else '(not found)'}")
 
-
 def program_record(package):
-    """The fields of a program package's record, beside those of every package: the link, and
-    the packages of the compiler, of the library files linked into the program, of the linker."""
+    """A program's record: its link, and the packages of its compiler, libraries and linker."""
     compiler, by_package = package["compiler"], {}
     for name in package["linked in"]:
         path = said_by(compiler, f"-print-file-name={name}")
@@ -353,10 +298,8 @@ def program_record(package):
             "Linker": system_package(linker) if linker else "(not found)",
             "CMake": tool(package["cmake"])}
 
-
 def write_into_place(path, content):
-    """Writes content under a temporary name beside path, then renames it, so that path is never
-    seen half written; content is bytes, or a function that writes to a file."""
+    """Writes content (bytes, or a function that writes) beside path, then renames it there."""
     handle, temporary = tempfile.mkstemp(dir=os.path.dirname(path), prefix=".package.")
     try:
         with os.fdopen(handle, "wb") as out:
@@ -368,7 +311,6 @@ def write_into_place(path, content):
     except BaseException:
         os.unlink(temporary)
         raise
-
 
 def write_with_record(archive, write, commit, date, fields, git):
     """Writes the package by write, then its SHA-256 file and its record, each into place."""
@@ -391,7 +333,6 @@ def write_with_record(archive, write, commit, date, fields, git):
     write_into_place(record, "".join(f"{name}: {value}\n" for name, value
                                      in fields.items()).encode("utf-8"))
     return record
-
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
@@ -437,7 +378,6 @@ def main():
     when = time.strftime("%Y-%m-%d %H:%M:%S UTC", time.gmtime(date))
     print(f"package: {archive}, its .sha256 and {os.path.basename(record)}, of commit "
           f"{commit or '(none)'}, dated {when} from {source}")
-
 
 if __name__ == "__main__":
     main()
