@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # What the documents name, held to what is there; no standard tool reads a Markdown document's
 # code spans for paths:
-#   paths    Each path that README.md and CONTRIBUTING.md name in backticks or as a link (a word
+#   paths    Each path that a tracked Markdown document names in backticks or as a link (a word
 #            with a slash, or a file name: a word with a lower-case extension) is in the sources
 #            (tracked, or a folder of tracked files), in the build tree (build/..., or a path
 #            that the CMakeLists.txt of its folder names there, made by a test run), a tree that
@@ -56,10 +56,11 @@ found() {
 }
 
 check_paths() {
-    local document word name
+    local document documents word name
     (cd "$root" && git ls-files) >"$work/sources"
     install_build "$cmake" "$build" "$config" "$work/install"
-    for document in README.md CONTRIBUTING.md; do
+    mapfile -t documents < <(grep '\.md$' "$work/sources")
+    for document in "${documents[@]}"; do
         while IFS= read -r word; do
             if found "$word"; then
                 echo "$document: $word"

@@ -26,6 +26,12 @@ documented_command() {
         }' "$document"
 }
 
+# The names of the commands of the Markdown documents $@, from the sources' root: "DOCUMENT NAME"
+# a line, in the order that they stand.
+documented_names() {
+    (cd "$(dirname "${BASH_SOURCE[0]}")/.." && awk '/^```[a-z]+ / {print FILENAME, $2}' "$@")
+}
+
 # The document $1, of the sources, as its reader reads it (a man page as man $2 shows it, on a
 # UTF-8 terminal, its lines unbroken), with its lines joined where $3 is "joined", so that a
 # sentence is found wherever its lines break.
