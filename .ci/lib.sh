@@ -4,7 +4,10 @@ set -euo pipefail
 # shellcheck source=../tests/shell_test.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../tests/shell_test.sh" # for fail
 # shellcheck source=../tests/documents.sh
-source "$(dirname "${BASH_SOURCE[0]}")/../tests/documents.sh" # for documented_command
+source "$(dirname "${BASH_SOURCE[0]}")/../tests/documents.sh" # for documented_command and names
+
+# The names of the README's commands that make the downloads: each marked package-NAME.
+package_commands() { documented_names README.md | sed -n 's/^README.md \(package-.*\)/\1/p'; }
 
 # The field $2 of the package description that configure wrote in the tree $1; a list's items
 # in one line, between spaces.
