@@ -54,6 +54,12 @@ Runner qemu()
         run.missing = "no AArch64 C++ compiler was found by configure, so no AArch64 program";
     }
     run.line_end = "\n";
+    // Its log of the program's system calls (-strace) begins once the program runs, where the
+    // emulator's own start may take longer than a pause on a busy machine.
+    run.marking_start = {"-strace"};
+    run.started = std::regex(R"(^[0-9]+ )");
+    run.runners_own = std::regex(R"(^[0-9]+ (\w+\(.*\)( = .*)?|Unknown syscall [0-9]+)$|)"
+                                 R"(^--- SIG\w+ \{.*\} ---$)");
     return run;
 }
 

@@ -35,9 +35,11 @@ struct Runner {
     std::string line_end;  // as the platform's C runtime writes '\n' to a file or a pipe
     // What on standard error is the runner's own, not the program's.
     std::regex runners_own{"$^"};
-    // A line on standard error that the runner writes once the program itself is loaded, from
-    // when the first line is timed; none where it is timed from the start of the runner.
+    // A line on standard error that the runner writes once the program itself is loaded, given
+    // the arguments `marking_start` after its wrapper, from when the first line is timed; none
+    // where it is timed from the start of the runner.
     std::optional<std::regex> started;
+    std::vector<std::string> marking_start;
 };
 
 const Runner& runner(Platform platform);

@@ -99,6 +99,7 @@ TEST_P(RealTime, FirstLineAtOnceThenOneASecondWithoutSpendingProcessorTime)
     const TempDir dir;
     const Fd errors = open_fd(dir.file("stderr"), O_WRONLY | O_CREAT | O_TRUNC);
     Launch launch = on(GetParam());
+    launch.wrapper.insert(launch.wrapper.end(), run.marking_start.begin(), run.marking_start.end());
     launch.stderr_fd = errors.get();
     // What is left of each line end once the reader has taken its '\n'.
     const std::string rest_of_line_end = run.line_end.substr(0, run.line_end.size() - 1);
