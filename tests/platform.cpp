@@ -69,6 +69,20 @@ const std::regex kStraceWrite(R"(^write\(1, .*, (\d+)\)\s+= (-?\d+))");
 const std::regex kStracePause(R"(^(nanosleep\(|clock_nanosleep\(CLOCK_REALTIME, 0, ))"
                               R"(\{tv_sec=1, tv_nsec=0\}, .*\)\s+= 0$)");
 
+// The call that a tracer's line shows, with what it is to the tests: a write to standard output
+// or a pause of a second, as that tracer's patterns for them read it.
+TracedCall traced_call(long thread, std::string text, const std::regex& write,
+                       const std::regex& pause)
+{
+    TracedCall call{thread, std::move(text), std::nullopt};
+    std::smatch written;
+    if (std::regex_search(call.text, written, write)) {
+        call.write_to_stdout = WriteCall{std::stol(written[1]), std::stol(written[2])};
+    }
+    call.pause_of_a_second = std::regex_search(call.text, pause);
+    return call;
+}
+
 std::vector<TracedCall> strace_calls(const std::string& log)
 {
     static const std::regex line_of_thread(R"(^(\d+)\s+(.*)$)");
@@ -78,13 +92,7 @@ std::vector<TracedCall> strace_calls(const std::string& log)
         if (!std::regex_match(line, match, line_of_thread)) {
             throw std::runtime_error("not a line of strace -f: " + line);
         }
-        TracedCall call{std::stol(match[1]), match[2], std::nullopt};
-        std::smatch write;
-        if (std::regex_search(call.text, write, kStraceWrite)) {
-            call.write_to_stdout = WriteCall{std::stol(write[1]), std::stol(write[2])};
-        }
-        call.pause_of_a_second = std::regex_search(call.text, kStracePause);
-        calls.push_back(std::move(call));
+        calls.push_back(traced_call(std::stol(match[1]), match[2], kStraceWrite, kStracePause));
     }
     return calls;
 }
@@ -100,16 +108,12 @@ std::vector<TracedCall> qemu_calls(const std::string& log)
     std::vector<TracedCall> calls;
     for (const std::string& line : split_lines(log)) {
         std::smatch match;
-        TracedCall traced{calls.empty() ? 0 : calls.back().thread, line, std::nullopt};
         if (std::regex_match(line, match, call)) {
-            traced = {std::stol(match[1]), match[2], std::nullopt};
+            calls.push_back(traced_call(std::stol(match[1]), match[2], write, pause));
+        } else { // a signal's line, which names no thread: that of the call before
+            calls.push_back(
+                traced_call(calls.empty() ? 0 : calls.back().thread, line, write, pause));
         }
-        std::smatch written;
-        if (std::regex_search(traced.text, written, write)) {
-            traced.write_to_stdout = WriteCall{std::stol(written[1]), std::stol(written[2])};
-        }
-        traced.pause_of_a_second = std::regex_search(traced.text, pause);
-        calls.push_back(std::move(traced));
     }
     return calls;
 }
