@@ -55,6 +55,8 @@ def git_commit(git, source_dir):
     """The last commit and its time in a checkout of its own, else None; warns of changes."""
     if not os.path.lexists(os.path.join(source_dir, ".git")):
         return None
+    if not git:
+        fail(f"{source_dir} is a git checkout, and git was not found")
 
     def git_says(*args):
         done = run([git, "-C", source_dir, *args])
@@ -367,8 +369,6 @@ def main():
                 compressed.write(exported.stdout)
         record = write_with_record(archive, write, commit, date, {}, package["git"])
     else:
-        if package["form"] not in FORMS:
-            sys.exit(package["refusal"])
         commit, date, source = package_origin(package["git"], package["source dir"])
         writer = write_tar_gz if package["format"] == "tar.gz" else write_zip
         with tempfile.TemporaryDirectory(dir=package["build dir"], prefix="package-") as stage:
