@@ -5,6 +5,10 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -12,6 +16,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -129,6 +134,64 @@ Launch with_stdout(Launch launch, int fd)
     return launch;
 }
 
+// The Children that live, each by its pid.
+std::set<pid_t>& living()
+{
+    static std::set<pid_t> pids;
+    return pids;
+}
+
+// This process's children, as Linux lists every process with its parent (/proc/PID/stat, whose
+// fourth field, after the name in parentheses, is the parent's pid).
+std::vector<pid_t> children_of_this_process()
+{
+    std::vector<pid_t> children;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        std::ifstream stat_file(entry.path() / "stat");
+        std::string stat;
+        std::getline(stat_file, stat);
+        const std::size_t name_end = stat.rfind(')');
+        if (name_end == std::string::npos) {
+            continue; // it ended as it was read
+        }
+        char state = '\0';
+        pid_t parent = 0;
+        std::istringstream(stat.substr(name_end + 1)) >> state >> parent;
+        if (parent == getpid()) {
+            children.push_back(static_cast<pid_t>(std::stol(name)));
+        }
+    }
+    return children;
+}
+
+// A process that a Child started and left behind, ended or not, comes to this one, the
+// subreaper of all that it starts: each is ended and reaped, and then those that it had started
+// in turn, until none is left. (A process of a Child that still lives, whose parent has gone,
+// comes here too, and goes with the first Child that ends.)
+void end_what_was_left()
+{
+    for (;;) {
+        std::vector<pid_t> left;
+        for (const pid_t child : children_of_this_process()) {
+            if (living().count(child) == 0) {
+                left.push_back(child);
+            }
+        }
+        if (left.empty()) {
+            return;
+        }
+        for (const pid_t process : left) {
+            kill(process, SIGKILL);
+            int ignored = 0;
+            waitpid(process, &ignored, 0);
+        }
+    }
+}
+
 } // namespace
 
 Fd& Fd::operator=(Fd&& other) noexcept
@@ -174,6 +237,11 @@ Fd open_fd(const std::string& path, int flags)
 
 Child::Child(const std::string& program, const Launch& launch) : end_signal_(launch.end_signal)
 {
+    // Whatever a Child starts stays this process's to end, however far it strays.
+    static const int subreaper = prctl(PR_SET_CHILD_SUBREAPER, 1L, 0L, 0L, 0L);
+    if (subreaper != 0) {
+        throw_errno("prctl PR_SET_CHILD_SUBREAPER");
+    }
     const Fd dev_null = open_fd("/dev/null", O_RDWR);
     posix_spawn_file_actions_t actions;
     check_spawn(posix_spawn_file_actions_init(&actions), "posix_spawn_file_actions_init");
@@ -191,6 +259,7 @@ Child::Child(const std::string& program, const Launch& launch) : end_signal_(lau
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     check_spawn(error, ("posix_spawn " + arguments.front()).c_str());
+    living().insert(pid_);
     signalled_ = launch.own_group ? -pid_ : pid_;
 }
 
@@ -205,6 +274,8 @@ Child::~Child()
             waitpid(pid_, &ignored, 0);
         }
     }
+    living().erase(pid_);
+    end_what_was_left();
 }
 
 void Child::send(int signal_number) const

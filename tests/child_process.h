@@ -58,7 +58,9 @@ struct Launch {
 
 // A running program. It starts with the default action for every signal a user might send and
 // none blocked, whatever the test runner inherited; if it still runs when this object goes, it
-// is sent the launch's end_signal and reaped.
+// is sent the launch's end_signal and reaped, or killed where it outlasts that by 10 s. Every
+// process that it started and left behind, whatever signals it ignores and wherever it went, is
+// then killed and reaped too: nothing that a test starts outlives it.
 class Child {
 public:
     Child(const std::string& program, const Launch& launch);
