@@ -1,81 +1,140 @@
-# The tools that tests use beyond GoogleTest, each found here once. The tests are handed the
-# paths found (found_tools.h, and the scripts' arguments) and search for nothing themselves; a
-# test whose tool is missing skips, saying why. The summary below names, for each tool missing,
-# the tests that will skip and what to install; where the test tools are required, it stops the
-# configure instead.
+# What the tests need beyond the C library and the shell, each tool found here once, with the
+# tests that need it by their names as CTest lists them (`*` standing for any text). From this
+# table alone:
+# - configure's summary names each tool found and, for each one missing, the tests that skip and
+#   what to install; where the test tools are required, a missing one stops the configure;
+# - a test that needs a tool carries the tool's name as a label and is handed its path in the
+#   tool's variable (BOAST_STRACE...), which no other test is, so that a test that uses a tool
+#   it does not declare fails; where a tool is missing, the test is handed why in
+#   BOAST_TEST_MISSING instead, and skips, saying it (exit 77: test_main.cpp, shell_test.sh);
+# - test-tools.json, in this folder, holds it as found: TestNeeds.cmake reads it, for the tests
+#   added here and for those that GoogleTest's discovery adds, and so does CI.
+# Every test runs with a HOME and a TMPDIR of its own, which the fixture test_run makes empty
+# before the tests and holds empty after them, with nothing new in the build tree.
 include(FeatureSummary)
 
-# Finds the tool VAR (find_program's arguments after FIND) and describes it for the summary:
-# what it is FOR, the tests that SKIP without it, and the packages to INSTALL. Sets boast_<name>
-# (the lower-case VAR without BOAST_) to its path, or to "" where it is missing.
-function(boast_test_tool var)
-  cmake_parse_arguments(PARSE_ARGV 1 tool "" "NAME;FOR;SKIP;INSTALL" "FIND")
-  find_program(${var} ${tool_FIND})
-  string(TOLOWER "${var}" short_name)
-  string(REPLACE "boast_" "" short_name "${short_name}")
-  if(${var})
-    add_feature_info("${tool_NAME}" ${var} "${tool_FOR}: ${${var}}")
-    set(boast_${short_name} "${${var}}" PARENT_SCOPE)
-  else()
-    add_feature_info("${tool_NAME}" ${var}
-                     "${tool_FOR}; without it, these tests skip: ${tool_SKIP}. ${tool_INSTALL}")
-    set(boast_${short_name} "" PARENT_SCOPE)
-    set_property(GLOBAL APPEND PROPERTY boast_missing_test_tools "${tool_NAME}")
+# The variable named `_in`, as a JSON string, in `_out`. A semicolon, which would split the
+# environment of a test where the text goes, is refused.
+function(boast_json_string _out _in)
+  if("${${_in}}" MATCHES ";")
+    message(FATAL_ERROR "A test tool's ${_in} has a semicolon: ${${_in}}")
   endif()
+  string(REPLACE "\\" "\\\\" value "${${_in}}")
+  string(REPLACE "\"" "\\\"" value "${value}")
+  set(${_out} "\"${value}\"" PARENT_SCOPE)
 endfunction()
 
+set(boast_test_run "${CMAKE_CURRENT_BINARY_DIR}/test-run")
+boast_json_string(run_folder boast_test_run)
+string(JSON boast_test_tools_json SET "{\"tools\": []}" "run folder" "${run_folder}")
+
+# Finds the tool VAR (find_program's arguments after FIND; or FOUND, its path or "", where it is
+# found otherwise) and adds it to the table: its NAME, what it is FOR, the TESTS that need it and
+# what to INSTALL where it is missing. Sets boast_<var in lower case> to its path, or to "".
+function(boast_test_tool var)
+  cmake_parse_arguments(PARSE_ARGV 1 tool "" "NAME;FOR;INSTALL;FOUND" "FIND;TESTS")
+  if(tool_FIND)
+    find_program(${var} ${tool_FIND})
+    set(path "${${var}}")
+  else()
+    set(path "${tool_FOUND}")
+  endif()
+  if(NOT path)
+    set(path "")
+  endif()
+  set(name "${tool_NAME}")
+  set(variable "${var}")
+  string(TOLOWER "${var}" found_name)
+  set(${found_name} "${path}" PARENT_SCOPE)
+  list(JOIN tool_TESTS ", " tests)
+  if(path)
+    add_feature_info("${tool_NAME}" TRUE "${tool_FOR}: ${path}")
+  else()
+    add_feature_info("${tool_NAME}" FALSE
+                     "${tool_FOR}; without it, these tests skip: ${tests}. ${tool_INSTALL}")
+    set_property(GLOBAL APPEND PROPERTY boast_missing_test_tools "${tool_NAME}")
+  endif()
+  set(missing "")
+  if(NOT path)
+    set(missing "${tool_NAME}, ${tool_FOR}, was not found by configure. ${tool_INSTALL}")
+  endif()
+  set(entry "{}")
+  foreach(field IN ITEMS name variable path missing)
+    boast_json_string(value "${field}")
+    string(JSON entry SET "${entry}" "${field}" "${value}")
+  endforeach()
+  string(JSON entry SET "${entry}" tests "[]")
+  foreach(test IN LISTS tool_TESTS)
+    boast_json_string(test test)
+    string(JSON entry SET "${entry}" tests 1000000 "${test}")
+  endforeach()
+  string(JSON at LENGTH "${boast_test_tools_json}" tools)
+  string(JSON boast_test_tools_json SET "${boast_test_tools_json}" tools ${at} "${entry}")
+  set(boast_test_tools_json "${boast_test_tools_json}" PARENT_SCOPE)
+endfunction()
+
+find_package(GTest 1.10 QUIET)
+set(googletest "")
+if(GTest_FOUND)
+  get_target_property(googletest GTest::gtest LOCATION)
+endif()
+boast_test_tool(BOAST_GOOGLETEST NAME GoogleTest FOUND "${googletest}"
+  FOR "the framework of the tests in C++" TESTS "GoogleTest.RunsTheTestsInCxx"
+  INSTALL "Install GoogleTest 1.10 or later (Debian: libgtest-dev, Fedora: gtest-devel).")
 boast_test_tool(BOAST_STRACE NAME strace FIND NAMES strace
   FOR "to see each system call of the program"
-  SKIP "the Native instances of Pauses.EachLineReachesTheSystemInOneWrite, SteadyState.* and \
-UnwritableStdout.FirstFailedWriteIsTheLastWhileThePausesGoOn"
+  TESTS "Platforms/Pauses.EachLineReachesTheSystemInOneWrite/Native"
+        "Platforms/SteadyState.*/Native"
+        "Kinds/UnwritableStdout.FirstFailedWriteIsTheLastWhileThePausesGoOn/*_Native"
   INSTALL "Install strace (Debian and Fedora: strace).")
 boast_test_tool(BOAST_MANDOC NAME mandoc FIND NAMES mandoc
-  FOR "to lint the man page" SKIP "ManPage.LintsCleanAndRenders"
+  FOR "to lint the man page" TESTS "ManPage.LintsCleanAndRenders"
   INSTALL "Install mandoc (Debian and Fedora: mandoc).")
 boast_test_tool(BOAST_MAN NAME man FIND NAMES man
-  FOR "to render the man page as a user reads it" SKIP "ManPage.*, Documents.*"
+  FOR "to render the man page as a user reads it"
+  TESTS "ManPage.*" "Documents.CommandsShowTheTextsInUtf8AsTheyArrive"
+        "Documents.StartBoastExeAsEveryShellRunsIt"
   INSTALL "Install man (Debian and Fedora: man-db).")
 
 if(BOAST_CHECK_WINDOWS_PROGRAM)
-  set(wine_tests "the Wine instances of RealTime.* and SteadyState.*, WinePrefix.*")
   # The names that the toolchain file looks for; the cross-build is handed the one found.
   include(mingw-w64-names)
   boast_test_tool(BOAST_MINGW_CXX NAME MinGW-w64 FIND NAMES ${BOAST_MINGW_CXX_NAMES}
-    FOR "the C++ compiler, to cross-build boast.exe" SKIP "${wine_tests}"
-    INSTALL "${BOAST_MINGW_MISSING}; or configure with -DBOAST_CHECK_WINDOWS_PROGRAM=OFF.")
+    FOR "the C++ compiler, to cross-build boast.exe"
+    TESTS "*/Wine" "Configure.TurnsTheTestsOffOnWindows"
+    INSTALL "${BOAST_MINGW_MISSING}, or configure with -DBOAST_CHECK_WINDOWS_PROGRAM=OFF.")
   # Wine's 64-bit loader: wine64 up to Wine 8, where wine may be the 32-bit one (Debian's wine64
   # is in /usr/lib/wine, off PATH); wine alone in Wine 9 and later, as in Fedora and Arch. Its
   # server is looked for beside it first, since the two must be of one Wine.
-  set(wine_packages "Install Wine (Debian: wine64; Fedora and Arch: wine), or configure with \
+  set(wine_packages "Install Wine (Debian: wine64, Fedora and Arch: wine), or configure with \
 -DBOAST_CHECK_WINDOWS_PROGRAM=OFF.")
   boast_test_tool(BOAST_WINE NAME Wine FIND NAMES wine64 wine PATHS /usr/lib/wine
-    FOR "the 64-bit loader, to run boast.exe" SKIP "${wine_tests}" INSTALL "${wine_packages}")
+    FOR "the 64-bit loader, to run boast.exe" TESTS "*/Wine" "WinePrefix.*"
+    INSTALL "${wine_packages}")
   get_filename_component(wine_folder "${boast_wine}" DIRECTORY)
   boast_test_tool(BOAST_WINESERVER NAME wineserver
     FIND NAMES wineserver HINTS "${wine_folder}" PATHS /usr/lib/wine
-    FOR "Wine's server, to start and stop Wine" SKIP "${wine_tests}" INSTALL "${wine_packages}")
-  # What every run of Wine in the tests is given: the one prefix, and a temporary folder inside
-  # it, where Wine keeps its server's socket in a wine-XXXXXX folder that would otherwise be left
-  # in the system's. No debug channels, and no offer to install Mono or Gecko, which the program
-  # does not use. Wine takes only an absolute path.
-  cmake_path(ABSOLUTE_PATH BOAST_WINE_PREFIX BASE_DIRECTORY "${CMAKE_BINARY_DIR}"
-             OUTPUT_VARIABLE wine_prefix)
+    FOR "Wine's server, to start and stop Wine" TESTS "*/Wine" "WinePrefix.*"
+    INSTALL "${wine_packages}")
+  # What every run of Wine in the tests is given beside its server: the one prefix, and a
+  # temporary folder inside it, where Wine keeps its server's socket in a wine-XXXXXX folder that
+  # would otherwise be left in the system's. No debug channels; no offer to install Mono or
+  # Gecko, which the program does not use, and no menu entries or file types written into the
+  # user's home for the programs of the prefix.
   set(boast_wine_environment
-    "WINEPREFIX=${wine_prefix}" "TMPDIR=${wine_prefix}/boast-tmp"
-    "WINESERVER=${boast_wineserver}" WINEDEBUG=-all "WINEDLLOVERRIDES=mscoree,mshtml=")
+    "WINEPREFIX=${boast_wine_prefix}" "TMPDIR=${boast_wine_prefix}/boast-tmp" WINEDEBUG=-all
+    "WINEDLLOVERRIDES=mscoree,mshtml,winemenubuilder.exe=d")
   # Every user of the prefix holds a lock on the folder that holds it (wine_prefix.sh).
-  cmake_path(GET wine_prefix PARENT_PATH boast_wine_lock)
+  cmake_path(GET boast_wine_prefix PARENT_PATH boast_wine_lock)
 endif()
 
 if(BOAST_CHECK_AARCH64_PROGRAM)
-  set(qemu_tests "the Qemu instances of RealTime.*, Interrupt.*, Script.*, Pauses.*, \
-SteadyState.* and UnwritableStdout.*")
   set(qemu_packages "or configure with -DBOAST_CHECK_AARCH64_PROGRAM=OFF.")
   boast_test_tool(BOAST_AARCH64_CXX NAME "AArch64 C++ compiler" FIND NAMES aarch64-linux-gnu-g++
-    FOR "to cross-build the AArch64 program" SKIP "${qemu_tests}" INSTALL "Install it (Debian: \
-g++-aarch64-linux-gnu; Fedora: gcc-c++-aarch64-linux-gnu), ${qemu_packages}")
+    FOR "to cross-build the AArch64 program" TESTS "*Qemu" INSTALL "Install it (Debian: \
+g++-aarch64-linux-gnu, Fedora: gcc-c++-aarch64-linux-gnu), ${qemu_packages}")
   boast_test_tool(BOAST_QEMU NAME qemu-user FIND NAMES qemu-aarch64 qemu-aarch64-static
-    FOR "to run the AArch64 program" SKIP "${qemu_tests}"
+    FOR "to run the AArch64 program" TESTS "*Qemu"
     INSTALL "Install qemu-user (Debian and Fedora: qemu-user), ${qemu_packages}")
 endif()
 
@@ -92,8 +151,9 @@ if(missing)
                   DESCRIPTION "Test tools missing (the tests named skip, saying why):")
   message(STATUS "${summary}")
 endif()
+file(CONFIGURE OUTPUT test-tools.json CONTENT "${boast_test_tools_json}\n")
 
-# For the C++ tests: each path as a raw string, and the Wine environment as a list of them.
+# For the C++ tests: the Wine environment as a list of raw strings.
 list(TRANSFORM boast_wine_environment REPLACE "(.+)" "R\"(\\1)\"," OUTPUT_VARIABLE wine_env_code)
 list(JOIN wine_env_code " " wine_env_code)
 list(LENGTH boast_wine_environment wine_env_count)

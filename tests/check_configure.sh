@@ -9,11 +9,11 @@
 #             and no test of Wine's is there to run.
 #   windows   Configured for Windows (MinGW-w64's toolchain file), the tests are off, as
 #             configure says, and the test run fails, saying why, rather than pass on no tests.
-# Usage: check_configure.sh packager|off|windows CMAKE CTEST SOURCES READELF MINGW_CXX
-#   (an empty MINGW_CXX: not found by configure)
+# Usage: check_configure.sh CMAKE CTEST SOURCES READELF packager|off|windows, the last with
+#   BOAST_MINGW_CXX
 set -euo pipefail
 
-mode=$1 cmake=$2 ctest=$3 sources=$4 readelf=$5 mingw=${6:-}
+cmake=$1 ctest=$2 sources=$3 readelf=$4 mode=$5
 # shellcheck source=shell_test.sh
 source "$(dirname "${BASH_SOURCE[0]}")/shell_test.sh"
 tree=$(mktemp -d)
@@ -49,7 +49,7 @@ off)
     [[ $("$ctest" --test-dir "$tree" -N) != *Wine* ]] || fail "tests of Wine's are there to run"
     ;;
 windows)
-    [[ -n $mingw ]] || skip "no MinGW-w64 C++ compiler (see configure's summary)"
+    mingw=$BOAST_MINGW_CXX
     said=$("$cmake" -S "$sources" -B "$tree" -DCMAKE_CXX_COMPILER="$mingw" \
         -DCMAKE_TOOLCHAIN_FILE="$sources/cmake/mingw-w64-x86_64.cmake")
     [[ $said == *'The tests are off: they run on Linux only, and this is Windows'* ]] ||

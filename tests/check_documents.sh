@@ -1,24 +1,26 @@
 #!/usr/bin/env bash
 # What the documents name, held to what is there; no standard tool reads a Markdown document's
 # code spans for paths:
-#   paths    Each path that a tracked Markdown document names in backticks or as a link (a word
-#            with a slash, or a file name: a word with a lower-case extension) is in the sources
-#            (tracked, or a folder of tracked files), in the build tree (build/..., or a path
+#   paths    Each path that a Markdown document of the sources names in backticks or as a link (a
+#            word with a slash, or a file name: a word with a lower-case extension) is in the
+#            sources (a file, or a folder of files), in the build tree (build/..., or a path
 #            that the CMakeLists.txt of its folder names there, made by a test run), a tree that
 #            a preset configures (build-NAME/), in an install of the build (the downloads'
-#            bin/... and share/...), or, a bare name, that of a tracked or installed file or a
-#            word of the sources' CMake files (README.txt, which the build makes). Words with
-#            VERSION, ~, an absolute path, a backslash or shell syntax are the reader's own or
-#            commands, and are left out. Each -DNAME= that they give is a setting that configure
-#            reads: a cache entry of the build tree, or CMake's own.
+#            bin/... and share/...), or, a bare name, that of a file of the sources or of the
+#            install, or a word of the sources' CMake files (README.txt, which the build makes).
+#            The sources are the files under their folder but the build trees (each a folder
+#            with a CMakeCache.txt) and git's own, in a checkout as in the source download.
+#            Words with VERSION, ~, an absolute path, a backslash or shell syntax are the
+#            reader's own or commands, and are left out. Each -DNAME= that they give is a
+#            setting that configure reads: a cache entry of the build tree, or CMake's own.
 #   windows  Each line that starts boast.exe, in boast.1 as man shows it and in the zip's
 #            README.txt, starts it as both cmd and PowerShell run a program of the current
 #            folder: .\boast.exe. A document that starts it nowhere fails: this would check
 #            nothing of it.
-# Usage: check_documents.sh CMAKE BUILD CONFIG MAN paths|windows   (an empty MAN: not installed)
+# Usage: check_documents.sh CMAKE BUILD CONFIG paths|windows, the latter with BOAST_MAN
 set -euo pipefail
 
-cmake=$1 build=$2 config=$3 man=$4 mode=$5
+cmake=$1 build=$2 config=$3 mode=$4
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/.." && pwd -P)
 # shellcheck source=shell_test.sh
@@ -51,13 +53,15 @@ found() {
     bin/* | share/*) [[ -e $work/install/$path ]] ;;
     */*) grep -qxF -e "$path" "$work/sources" || grep -q "^$path/" "$work/sources" ;;
     *) grep -qE "(^|/)$path\$" "$work/sources" || [[ -n $(find "$work/install" -name "$path") ]] ||
-        (cd "$root" && git grep -qwF -e "$path" -- CMakeLists.txt '*.cmake' '*/CMakeLists.txt') ;;
+        (cd "$root" && grep -qwF -e "$path" -- "${cmake_files[@]}") ;;
     esac
 }
 
 check_paths() {
     local document documents word name
-    (cd "$root" && git ls-files) >"$work/sources"
+    (cd "$root" && find . \( -name .git -o -type d -exec test -e '{}/CMakeCache.txt' \; \) -prune \
+        -o -type f -print | sed 's|^\./||' | LC_ALL=C sort) >"$work/sources"
+    mapfile -t cmake_files < <(grep -E '(^|/)CMakeLists\.txt$|\.cmake$' "$work/sources")
     install_build "$cmake" "$build" "$config" "$work/install"
     mapfile -t documents < <(grep '\.md$' "$work/sources")
     for document in "${documents[@]}"; do
@@ -97,7 +101,7 @@ check_windows_commands() {
 case $mode in
 paths) check_paths ;;
 windows)
-    [[ -n $man ]] || skip "no man (Debian package man-db) to read the man page with"
+    man=$BOAST_MAN
     check_windows_commands
     ;;
 *) fail "check_documents.sh: no such check: $mode (paths or windows)" ;;

@@ -3,16 +3,13 @@
 # it with no complaint, as a user's `man boast` would, on a UTF-8 terminal and in plain ASCII
 # (where a character that groff can only show in Unicode is lost, with a warning); and its footer
 # names the program's version, not "BSD".
-# Usage: check_man_page.sh PAGE VERSION MANDOC MAN   (an empty MANDOC or MAN: not found by
-# configure)
+# Usage: check_man_page.sh PAGE VERSION, with BOAST_MANDOC and BOAST_MAN
 set -euo pipefail
 
-page=$1 version=$2 mandoc=${3:-} man=${4:-}
+page=$1 version=$2
 # shellcheck source=shell_test.sh
 source "$(dirname "${BASH_SOURCE[0]}")/shell_test.sh"
-
-[[ -n $mandoc ]] || skip "no mandoc to lint the man page with (see configure's summary)"
-[[ -n $man ]] || skip "no man to render the man page with (see configure's summary)"
+mandoc=$BOAST_MANDOC man=$BOAST_MAN
 
 lint=$("$mandoc" -Tlint -Wwarning "$page" 2>&1) || fail "mandoc -Tlint:"$'\n'"$lint"
 [[ -z $lint ]] || fail "mandoc -Tlint:"$'\n'"$lint"

@@ -2,10 +2,10 @@
 # A folder that BOAST_WINE_PREFIX names but that the tests did not make, a prefix of the user's
 # own, is left as it was: wine_prefix.sh's `make` stops, naming the folder and how to choose
 # another, and `stop` leaves it alone, touching neither it nor a Wine server of its.
-# Usage: check_wine_prefix.sh WINE_PREFIX_SCRIPT WINE WINESERVER
+# Usage: check_wine_prefix.sh WINE_PREFIX_SCRIPT, with BOAST_WINE and BOAST_WINESERVER
 set -euo pipefail
 
-script=$1 wine=$2 wineserver=$3
+script=$1
 # shellcheck source=shell_test.sh
 source "$(dirname "${BASH_SOURCE[0]}")/shell_test.sh"
 
@@ -20,8 +20,8 @@ listing() {
 before=$(listing)
 for action in make stop; do
     status=0
-    WINEPREFIX=$prefix TMPDIR=$prefix/boast-tmp WINESERVER=$wineserver \
-        bash "$script" "$action" "$wine" "$wineserver" >"$work/$action.log" 2>&1 || status=$?
+    WINEPREFIX=$prefix TMPDIR=$prefix/boast-tmp bash "$script" "$action" >"$work/$action.log" \
+        2>&1 || status=$?
     said=$(cat "$work/$action.log")
     echo "$action: exit $status: $said"
     if [[ $action == make ]]; then

@@ -53,7 +53,7 @@ std::string output_of(const std::string& command, const std::string& folder,
 std::string man_page()
 {
     return output_of("\"$MAN\" -l boast.1", kSources,
-                     {"MAN=" + std::string(found::kMan), "LC_ALL=C.UTF-8", "MANWIDTH=1000"});
+                     {"MAN=" + found::tool("BOAST_MAN"), "LC_ALL=C.UTF-8", "MANWIDTH=1000"});
 }
 
 // The code point of a letter of two bytes of UTF-8, as U+HHHH; "" for any other.
@@ -71,17 +71,7 @@ std::string code_point(const std::string& letter)
     return text.data();
 }
 
-class ManPage : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (*found::kMan == '\0') {
-            GTEST_SKIP() << "man was not found by configure, whose summary says what to install";
-        }
-    }
-};
-
-TEST_F(ManPage, StatesTheScriptAndItsBytes)
+TEST(ManPage, StatesTheScriptAndItsBytes)
 {
     static const std::regex stage(R"(^\s+lines? (\d+)(?:–(\d+)| (on))?\s\s+(\S.*?)\s*$)");
     static const std::regex letter(R"(^\s+(\S+)\s+(U\+[0-9A-F]{4})\s+0x([0-9A-F]{2})\s*$)");
@@ -146,9 +136,7 @@ std::vector<std::pair<std::string, std::string>> utf8_commands()
     return commands;
 }
 
-class Documents : public ManPage {};
-
-TEST_F(Documents, CommandsShowTheTextsInUtf8AsTheyArrive)
+TEST(Documents, CommandsShowTheTextsInUtf8AsTheyArrive)
 {
     constexpr int kLines = 130; // past line 122, so that the last stage is seen to repeat
     std::string expected;

@@ -27,14 +27,10 @@ Runner wine()
 {
     Runner run;
     run.program = BOAST_WINDOWS_PROGRAM;
-    run.launch.wrapper = {found::kWine};
+    run.launch.wrapper = {found::tool("BOAST_WINE")};
     run.launch.extra_env.assign(found::kWineEnvironment.begin(), found::kWineEnvironment.end());
+    run.launch.extra_env.push_back("WINESERVER=" + found::tool("BOAST_WINESERVER"));
     run.launch.extra_env.emplace_back("WINEDEBUG=+loaddll");
-    if (*found::kWine == '\0') {
-        run.missing = "Wine was not found by configure, whose summary says what to install";
-    } else if (run.program.empty()) {
-        run.missing = "no MinGW-w64 C++ compiler was found by configure, so no boast.exe";
-    }
     run.line_end = "\r\n"; // the C runtime's text mode
     run.runners_own = std::regex(R"(^(wine|wine64|wineserver|wineboot|err|fixme)(:| )|)"
                                  R"(^[0-9a-f]{4}:(err|warn|fixme|trace):)");
@@ -47,19 +43,13 @@ Runner qemu()
     Runner run;
     run.program = BOAST_AARCH64_PROGRAM;
     run.recording = BOAST_AARCH64_RECORDING;
-    run.launch.wrapper = {found::kQemu};
-    if (*found::kQemu == '\0') {
-        run.missing = "qemu-aarch64 was not found by configure, whose summary says what to install";
-    } else if (run.program.empty()) {
-        run.missing = "no AArch64 C++ compiler was found by configure, so no AArch64 program";
-    }
+    run.launch.wrapper = {found::tool("BOAST_QEMU")};
     run.line_end = "\n";
-    // Its log of the program's system calls (-strace) begins once the program runs, where the
-    // emulator's own start may take longer than a pause on a busy machine.
-    run.marking_start = {"-strace"};
+    // Its log of the program's system calls begins once the program runs, where the emulator's
+    // own start may take longer than a pause on a busy machine. It goes to a file of its own, so
+    // that no line of it, whole or cut off when the program is ended, is taken for the program's.
+    run.start_log = {"-d", "strace", "-D"};
     run.started = std::regex(R"(^[0-9]+ )");
-    run.runners_own = std::regex(R"(^[0-9]+ (\w+\(.*\)( = .*)?|Unknown syscall [0-9]+)$|)"
-                                 R"(^--- SIG\w+ \{.*\} ---$)");
     return run;
 }
 
@@ -203,10 +193,23 @@ std::vector<Platform> recording_platforms()
     return posix_platforms();
 }
 
+// Each made when first asked for, by a test of its platform, which has the tools that it needs.
 const Runner& runner(Platform platform)
 {
-    static const std::array<Runner, 3> runners{native(), wine(), qemu()};
-    return runners.at(static_cast<std::size_t>(platform));
+    switch (platform) {
+    case Platform::Native: {
+        static const Runner run = native();
+        return run;
+    }
+    case Platform::Wine: {
+        static const Runner run = wine();
+        return run;
+    }
+    default: {
+        static const Runner run = qemu();
+        return run;
+    }
+    }
 }
 
 Launch on(Platform platform, Launch launch)
@@ -243,20 +246,13 @@ Tracer::~Tracer()
     }
 }
 
-std::string Tracer::missing() const
-{
-    if (platform_ == Platform::Native && *found::kStrace == '\0') {
-        return "strace was not found by configure, whose summary says what to install";
-    }
-    return runner(platform_).missing;
-}
-
 Launch Tracer::wrap(Launch launch) const
 {
     if (platform_ == Platform::Native) {
         // -I 2 lets a fatal signal reach strace, which ignores them when it is given a program
         // and a log file. -f follows threads and child processes.
-        launch.wrapper = {found::kStrace, "-f", "-qq", "-I", "2", "-s", "0", "-o", log_};
+        launch.wrapper = {
+            found::tool("BOAST_STRACE"), "-f", "-qq", "-I", "2", "-s", "0", "-o", log_};
         return launch;
     }
     // qemu-user's log goes where its program's standard error is, since a file that it opened

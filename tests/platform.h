@@ -27,19 +27,21 @@ std::vector<Platform> all_platforms();
 std::vector<Platform> posix_platforms();
 std::vector<Platform> recording_platforms();
 
+// How this machine runs the platform's programs. The tools that it takes are those that the
+// platform's tests need (tests/TestTools.cmake), and a test that lacks one has skipped already.
 struct Runner {
-    std::string missing;   // why the platform's builds cannot run here; empty where they can
     std::string program;   // the real program
     std::string recording; // the recording build; empty where the platform has none
     Launch launch;         // what runs a program of the platform here: a wrapper, its settings
     std::string line_end;  // as the platform's C runtime writes '\n' to a file or a pipe
     // What on standard error is the runner's own, not the program's.
     std::regex runners_own{"$^"};
-    // A line on standard error that the runner writes once the program itself is loaded, given
-    // the arguments `marking_start` after its wrapper, from when the first line is timed; none
-    // where it is timed from the start of the runner.
+    // A line that the runner writes once the program itself is loaded, from when the first line
+    // is timed; none where it is timed from the start of the runner. It is written to standard
+    // error, or, where the runner is given `start_log` and a file's path after its wrapper, to
+    // that file alone, apart from anything of the program's.
     std::optional<std::regex> started;
-    std::vector<std::string> marking_start;
+    std::vector<std::string> start_log;
 };
 
 const Runner& runner(Platform platform);
@@ -73,7 +75,6 @@ public:
     Tracer(const Tracer&) = delete;
     Tracer& operator=(const Tracer&) = delete;
     ~Tracer();
-    [[nodiscard]] std::string missing() const;
     // `launch`, run on the platform under the tracer. Sent SIGTERM, a traced program ends, and
     // its log is whole.
     [[nodiscard]] Launch wrap(Launch launch) const;

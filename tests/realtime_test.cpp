@@ -7,6 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <ctime>
+#include <filesystem>
 #include <optional>
 #include <regex>
 #include <string>
@@ -60,12 +61,14 @@ constexpr std::chrono::milliseconds kLongestWaitForAStart{30000};
 constexpr std::chrono::milliseconds kLatestReadingOfAStart{100};
 constexpr int kLines = 3;
 
-// When the runner says that the program has started, by its line `started` in the file `log`.
+// When the runner says that the program has started, by its line `started` in the file `log`,
+// which the runner may make only as it starts.
 Clock::time_point started_at(const std::string& log, const std::regex& started)
 {
     const Clock::time_point give_up = Clock::now() + kLongestWaitForAStart;
     while (Clock::now() < give_up) {
-        for (const std::string& line : split_lines(read_file(log))) {
+        const std::string said = std::filesystem::exists(log) ? read_file(log) : "";
+        for (const std::string& line : split_lines(said)) {
             if (std::regex_search(line, started)) {
                 return Clock::now();
             }
@@ -92,14 +95,15 @@ class RealTime : public testing::TestWithParam<Platform> {};
 TEST_P(RealTime, FirstLineAtOnceThenOneASecondWithoutSpendingProcessorTime)
 {
     const Runner& run = runner(GetParam());
-    if (!run.missing.empty()) {
-        GTEST_SKIP() << run.missing;
-    }
     const Fd held = hold(GetParam());
     const TempDir dir;
     const Fd errors = open_fd(dir.file("stderr"), O_WRONLY | O_CREAT | O_TRUNC);
     Launch launch = on(GetParam());
-    launch.wrapper.insert(launch.wrapper.end(), run.marking_start.begin(), run.marking_start.end());
+    const std::string start_log = run.start_log.empty() ? dir.file("stderr") : dir.file("start");
+    if (!run.start_log.empty()) {
+        launch.wrapper.insert(launch.wrapper.end(), run.start_log.begin(), run.start_log.end());
+        launch.wrapper.push_back(start_log);
+    }
     launch.stderr_fd = errors.get();
     // What is left of each line end once the reader has taken its '\n'.
     const std::string rest_of_line_end = run.line_end.substr(0, run.line_end.size() - 1);
@@ -107,7 +111,7 @@ TEST_P(RealTime, FirstLineAtOnceThenOneASecondWithoutSpendingProcessorTime)
         Clock::time_point start = Clock::now();
         PipedProgram program(run.program, launch);
         if (run.started) {
-            start = started_at(dir.file("stderr"), *run.started);
+            start = started_at(start_log, *run.started);
         }
         const std::optional<std::string> first = program.next_line(kLongestWaitForALine);
         const Clock::time_point first_at = Clock::now();
@@ -163,9 +167,6 @@ TEST_P(Interrupt, EndsTheProgramInTheMiddleOfAPause)
 {
     const auto [platform, signal_number] = GetParam();
     const Runner& run = runner(platform);
-    if (!run.missing.empty()) {
-        GTEST_SKIP() << run.missing;
-    }
     PipedProgram program(run.program, on(platform));
     ASSERT_TRUE(program.next_line(kLongestWaitForALine));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));

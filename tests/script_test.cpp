@@ -14,15 +14,7 @@
 namespace boast_test {
 namespace {
 
-class OnEachPlatform : public RecordedToFileTest, public testing::WithParamInterface<Platform> {
-protected:
-    void SetUp() override
-    {
-        if (const std::string& missing = runner(GetParam()).missing; !missing.empty()) {
-            GTEST_SKIP() << missing;
-        }
-    }
-};
+class OnEachPlatform : public RecordedToFileTest, public testing::WithParamInterface<Platform> {};
 using Script = OnEachPlatform;
 using Pauses = OnEachPlatform;
 
@@ -67,9 +59,6 @@ TEST_P(Pauses, OneSecondFollowsEveryLineOnceItIsFlushed)
 TEST_P(Pauses, EachLineReachesTheSystemInOneWrite)
 {
     const Tracer tracer(GetParam(), dir().file("trace"));
-    if (const std::string missing = tracer.missing(); !missing.empty()) {
-        GTEST_SKIP() << missing;
-    }
     trace(tracer);
     constexpr int kLines = 125;
     const RecordedRun run = record(kLines, GetParam());

@@ -2,9 +2,7 @@
 # Sourced by the tests that are shell scripts, and by CI's scripts.
 set -euo pipefail
 
-# For a test whose tool configure did not find: skips it (exit 77, which CTest reports as
-# skipped), with the reason, which the test run names again at its end. Where the test tools are
-# required, configure has stopped instead.
+# Skips the test (exit 77, which CTest reports as skipped), saying why.
 skip() {
     echo "SKIPPED: $1"
     exit 77
@@ -14,6 +12,10 @@ fail() {
     echo "FAILED: $*" >&2
     exit 1
 }
+
+# A test that needs a tool that configure did not find is handed why, and skips; each tool that
+# it needs it is handed in the variable of the tool (tests/TestTools.cmake).
+[[ -z ${BOAST_TEST_MISSING:-} ]] || skip "$BOAST_TEST_MISSING"
 
 # Installs the build tree $2, of the build type $3, into the folder $4 with the cmake $1, and leaves
 # the tree's install_manifest.txt, which cmake --install writes over, as it was: the list of a

@@ -55,9 +55,6 @@ TEST_P(SteadyState, EachLineIsOneWholeWriteAndOnePauseAndNoOtherCall)
 {
     const TempDir dir;
     const Tracer tracer(GetParam(), dir.file("trace"));
-    if (const std::string missing = tracer.missing(); !missing.empty()) {
-        GTEST_SKIP() << missing;
-    }
     const Fd held = hold(GetParam());
     Launch launch;
     launch.end_signal = SIGTERM; // so that the tracer ends the program, even on a failure

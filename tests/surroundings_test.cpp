@@ -131,12 +131,6 @@ struct UnwritableOutput {
 
 class UnwritableStdout : public testing::TestWithParam<std::tuple<Platform, Unwritable>> {
 protected:
-    void SetUp() override
-    {
-        if (const std::string& missing = runner(platform()).missing; !missing.empty()) {
-            GTEST_SKIP() << missing;
-        }
-    }
     [[nodiscard]] static Platform platform() { return std::get<0>(GetParam()); }
     [[nodiscard]] static Unwritable kind() { return std::get<1>(GetParam()); }
 };
@@ -145,9 +139,6 @@ TEST_P(UnwritableStdout, FirstFailedWriteIsTheLastWhileThePausesGoOn)
 {
     const TempDir dir;
     const Tracer tracer(platform(), dir.file("trace"));
-    if (const std::string missing = tracer.missing(); !missing.empty()) {
-        GTEST_SKIP() << missing;
-    }
     constexpr int kPauses = 5;
     const UnwritableOutput out(kind());
     Launch launch;

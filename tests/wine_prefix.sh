@@ -10,16 +10,15 @@
 # holds the prefix, as the tests that run boast.exe do, so that two runs (of two build trees that
 # share the prefix) never use it at once. CTest runs `make` before the tests under Wine and `stop`
 # after them.
-# Usage: wine_prefix.sh make|stop WINE WINESERVER   (an empty WINE or WINESERVER: not found by
-# configure), in the environment that the tests give Wine: WINEPREFIX, TMPDIR, WINESERVER...
+# Usage: wine_prefix.sh make|stop, with BOAST_WINE and BOAST_WINESERVER, in the environment that
+# the tests give Wine: WINEPREFIX, TMPDIR...
 set -euo pipefail
 
-action=$1 wine=$2 wineserver=$3
+action=$1
 # shellcheck source=shell_test.sh
 source "$(dirname "${BASH_SOURCE[0]}")/shell_test.sh"
-
-[[ -n $wine ]] || skip "no Wine to run boast.exe with (see configure's summary)"
-[[ -n $wineserver ]] || skip "no wineserver beside $wine (see configure's summary)"
+wine=$BOAST_WINE wineserver=$BOAST_WINESERVER
+export WINESERVER=$wineserver
 [[ $WINEPREFIX == /* ]] || fail "WINEPREFIX must be an absolute path, not $WINEPREFIX"
 # Emptied once the tests end: it must lie inside the prefix, never be the system's.
 [[ $TMPDIR == "$WINEPREFIX/boast-tmp" ]] || fail "TMPDIR must be $WINEPREFIX/boast-tmp, not $TMPDIR"

@@ -1,0 +1,49 @@
+# What the tests need, as tests/TestTools.cmake declares it and its test-tools.json holds it,
+# set on each test: a label for each tool that it needs, each such tool's path in its variable,
+# or, where one is missing, why, in BOAST_TEST_MISSING, and the HOME and TMPDIR of the test run,
+# whose fixture it requires. Included by tests/CMakeLists.txt for the tests that it adds, and by
+# CTest for those that GoogleTest's discovery adds, which configure cannot name.
+
+# Sets the needs from the table `json` on each of the TESTS, which require the fixtures
+# FIXTURES too.
+function(boast_set_needs json)
+  cmake_parse_arguments(PARSE_ARGV 1 set "" "" "TESTS;FIXTURES")
+  file(READ "${json}" table)
+  string(JSON run GET "${table}" "run folder")
+  string(JSON tools LENGTH "${table}" tools)
+  foreach(test IN LISTS set_TESTS)
+    set(labels "")
+    set(environment "HOME=${run}/home" "TMPDIR=${run}/tmp")
+    set(reasons "")
+    foreach(tool RANGE 1 ${tools}) # from 1, so that an empty table makes no round
+      math(EXPR tool "${tool} - 1")
+      string(JSON patterns LENGTH "${table}" tools ${tool} tests)
+      foreach(pattern RANGE 1 ${patterns})
+        math(EXPR pattern "${pattern} - 1")
+        string(JSON pattern GET "${table}" tools ${tool} tests ${pattern})
+        # A name, with `*` for any text: every other character stands for itself.
+        string(REGEX REPLACE "[][.+?^$(){}|\\\\]" "\\\\\\0" pattern "${pattern}")
+        string(REPLACE "*" ".*" pattern "${pattern}")
+        if(test MATCHES "^${pattern}$")
+          foreach(field IN ITEMS name variable path missing)
+            string(JSON ${field} GET "${table}" tools ${tool} ${field})
+          endforeach()
+          list(APPEND labels "${name}")
+          if(path)
+            list(APPEND environment "${variable}=${path}")
+          else()
+            string(APPEND reasons " ${missing}")
+          endif()
+          break()
+        endif()
+      endforeach()
+    endforeach()
+    if(reasons)
+      string(STRIP "${reasons}" reasons)
+      list(APPEND environment "BOAST_TEST_MISSING=${reasons}")
+    endif()
+    set(fixtures test_run ${set_FIXTURES})
+    set_tests_properties("${test}" PROPERTIES LABELS "${labels}" ENVIRONMENT "${environment}"
+      SKIP_RETURN_CODE 77 FIXTURES_REQUIRED "${fixtures}")
+  endforeach()
+endfunction()
