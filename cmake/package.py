@@ -29,7 +29,9 @@ FORMS = {
                    "Windows ships.", [r"kernel32\.dll", r"msvcrt\.dll", r"ucrtbase\.dll",
                                       r"api-ms-win-crt-[a-z0-9-]+\.dll"]),
 }
-MACHINES = {"x86_64": "Advanced Micro Devices X86-64", "aarch64": "AArch64"}  # as readelf says
+# Each processor as readelf names it, and as a reader's text does.
+MACHINES = {"x86_64": ("Advanced Micro Devices X86-64", "64-bit"),
+            "aarch64": ("AArch64", "64-bit Arm")}
 ZIP_EARLIEST = calendar.timegm((1980, 1, 1, 0, 0, 0))  # MS-DOS dates begin in 1980
 
 def fail(why):
@@ -158,7 +160,7 @@ def elf_problems(tool, path, form, processor):
                 in re.findall(r"\(NEEDED\)\s+Shared library: \[([^\]]+)\]", said)
                 if not may_load(form, name)]
     machine = re.search(r"^\s*Machine:\s+(.*?)\s*$", said, re.MULTILINE)
-    if not machine or machine.group(1) != MACHINES.get(processor):
+    if not machine or machine.group(1) != MACHINES.get(processor, ("",))[0]:
         problems.append(f"is a program for {machine.group(1) if machine else 'no machine'}, not "
                         f"for {processor}")
     kind = re.search(r"^\s*Type:\s+(\S+)", said, re.MULTILINE)
@@ -219,11 +221,17 @@ def check_programs(entries, package, args):
             fail(f"{name} {' and '.join(problems)}")
 
 def write_text(template, path, replacements):
-    """A text from its template, with each @NAME@ replaced, its lines within 100 columns."""
+    """A text from its template, with each @NAME@ replaced, each title's underline as long as the
+    title filled in, and its lines within 100 columns."""
     with open(template, encoding="ascii", newline="") as source:
         text = source.read()
     for name, value in replacements.items():
         text = text.replace(f"@{name}@", value)
+    lines = text.split("\n")
+    for at in range(1, len(lines)):
+        if lines[at - 1] and re.fullmatch(r"=+|-+", lines[at]):
+            lines[at] = lines[at][0] * len(lines[at - 1])
+    text = "\n".join(lines)
     left = re.search(r"@[A-Z_]+@", text)
     if left:
         fail(f"{template} has {left.group()}, which nothing fills in")
@@ -252,6 +260,7 @@ def stage_program(package, args, stage, commit):
         fail("cmake --install failed; see above")
     write_text(package["readme"], os.path.join(top, package["readme name"]), {
         "VERSION": package["version"], "PACKAGE": package["name"],
+        "MACHINE": MACHINES.get(package["processor"], ("", package["processor"]))[1],
         "SOURCE_PACKAGE": package["source name"], "NEEDS": FORMS[package["form"]][0],
         "COMMIT": commit or "(none: these sources name no commit)"})
     for text in package["crlf"]:  # so that every Notepad shows them as they were written
