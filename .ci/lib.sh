@@ -16,14 +16,15 @@ described() {
 print(" ".join(value) if isinstance(value, list) else value)' "$1/boast-package.json" "$2"
 }
 
-# Asserts that the command $1, a built boast as a document runs it, writes the script's first line
-# in code page 852 (its pace is the tests' to judge), and ends it once the line is read.
+# Asserts that the command $1, which starts a built boast as a document gives it, run by bash,
+# writes the script's first line in code page 852 (its pace is the tests' to judge), and ends
+# it, with all that it started, once the line is read.
 check_writes_first_line() {
-    local out program line=""
-    exec {out}< <(exec "$1")
-    program=$!
+    local out session line=""
+    exec {out}< <(exec setsid bash -c "$1")
+    session=$!
     IFS= read -r -t 5 -u "$out" line || line="(no whole line within 5 s: \"$line\")"
-    kill "$program" 2>/dev/null || true
+    kill -- "-$session" 2>/dev/null || true
     exec {out}<&-
     [[ $line == "$(printf 'mam free fortnite esse!' | iconv -f UTF-8 -t CP852)" ]] ||
         fail "$1 wrote as its first line: $line"

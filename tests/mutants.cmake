@@ -22,6 +22,8 @@
 # 3. a killer that passes, or a target or check that passes or fails without its finding, fails
 #    the mutant, and so does a copy that does not build. A mutant that passes keeps the killers'
 #    account in WORK_DIR/NAME.log and removes its copy; one that fails keeps its copy and logs.
+#    A check of CI's that cannot run here skips (exit 77, as CI's checks do for anyone but root,
+#    whom CI requires), and so does its mutant, saying why.
 if(NOT CMAKE_SCRIPT_MODE_FILE)
   find_program(BOAST_NINJA NAMES ninja ninja-build)
   find_program(BOAST_CCACHE ccache)
@@ -60,7 +62,8 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
               "-DCXX=${CMAKE_CXX_COMPILER}" "-DWINE_PREFIX=${wine_prefix}" "-DJOBS=${jobs}"
               -P "${CMAKE_CURRENT_LIST_FILE}")
     set_tests_properties(Mutant.${name} PROPERTIES
-      LABELS mutant RESOURCE_GROUPS cores:1 COST ${cost} TIMEOUT 900 FIXTURES_REQUIRED compiled)
+      LABELS mutant RESOURCE_GROUPS cores:1 COST ${cost} TIMEOUT 900 FIXTURES_REQUIRED compiled
+      SKIP_REGULAR_EXPRESSION "Mutant\\.${name} skips: ")
   endforeach()
   set_tests_properties(Mutant.Compiled PROPERTIES FIXTURES_SETUP compiled FIXTURES_REQUIRED ""
     RESOURCE_GROUPS "cores:${cores}")
@@ -128,6 +131,12 @@ endif()
 unset(ENV{CXXFLAGS}) # CI's -Werror: warnings stay warnings here, as said above
 if(fails MATCHES "^\\.ci/")
   boast_step("" check.log "${copy}/src/${fails}")
+  if(status EQUAL 77)
+    file(STRINGS "${copy}/check.log" why REGEX "^SKIPPED: ")
+    message(STATUS "Mutant.${name} skips: ${fails} cannot run here: ${why}")
+    file(REMOVE_RECURSE "${copy}")
+    return()
+  endif()
 elseif(fails MATCHES "^cmake ") # a command of the documents', run in the sources' folder
   separate_arguments(command UNIX_COMMAND "${fails}")
   list(POP_FRONT command)
