@@ -30,9 +30,21 @@ string(JSON boast_test_tools_json SET "{\"tools\": []}" "run folder" "${run_fold
 
 # Finds the tool VAR (find_program's arguments after FIND; or FOUND, its path or "", where it is
 # found otherwise) and adds it to the table: its NAME, what it is FOR, the TESTS that need it and
-# what to INSTALL where it is missing. Sets boast_<var in lower case> to its path, or to "".
+# what to INSTALL where it is missing. Sets boast_<var in lower case> to its path, or to "". A
+# tool of the Windows or the Arm PROGRAM is looked for only where that program is checked
+# (BOAST_CHECK_<PROGRAM>_PROGRAM), whose setting the table names.
 function(boast_test_tool var)
-  cmake_parse_arguments(PARSE_ARGV 1 tool "" "NAME;FOR;INSTALL;FOUND" "FIND;TESTS")
+  cmake_parse_arguments(PARSE_ARGV 1 tool "" "NAME;FOR;INSTALL;FOUND;PROGRAM" "FIND;TESTS")
+  string(TOLOWER "${var}" found_name)
+  set(${found_name} "" PARENT_SCOPE)
+  set(setting "")
+  if(tool_PROGRAM)
+    set(setting "BOAST_CHECK_${tool_PROGRAM}_PROGRAM")
+    if(NOT ${setting})
+      return()
+    endif()
+    string(APPEND tool_INSTALL " Or configure with -D${setting}=OFF.")
+  endif()
   if(tool_FIND)
     find_program(${var} ${tool_FIND})
     set(path "${${var}}")
@@ -44,7 +56,6 @@ function(boast_test_tool var)
   endif()
   set(name "${tool_NAME}")
   set(variable "${var}")
-  string(TOLOWER "${var}" found_name)
   set(${found_name} "${path}" PARENT_SCOPE)
   list(JOIN tool_TESTS ", " tests)
   if(path)
@@ -59,7 +70,7 @@ function(boast_test_tool var)
     set(missing "${tool_NAME}, ${tool_FOR}, was not found by configure. ${tool_INSTALL}")
   endif()
   set(entry "{}")
-  foreach(field IN ITEMS name variable path missing)
+  foreach(field IN ITEMS name variable path missing setting)
     boast_json_string(value "${field}")
     string(JSON entry SET "${entry}" "${field}" "${value}")
   endforeach()
@@ -96,26 +107,31 @@ boast_test_tool(BOAST_MAN NAME man FIND NAMES man
         "Documents.StartBoastExeAsEveryShellRunsIt"
   INSTALL "Install man (Debian and Fedora: man-db).")
 
+# The names that the toolchain file looks for; the cross-build is handed the one found.
+include(mingw-w64-names)
+boast_test_tool(BOAST_MINGW_CXX NAME MinGW-w64 FIND NAMES ${BOAST_MINGW_CXX_NAMES}
+  FOR "the C++ compiler, to cross-build boast.exe" PROGRAM WINDOWS
+  TESTS "*/Wine" "Configure.TurnsTheTestsOffOnWindows" INSTALL "${BOAST_MINGW_MISSING}.")
+# Wine's 64-bit loader: wine64 up to Wine 8, where wine may be the 32-bit one (Debian's wine64 is
+# in /usr/lib/wine, off PATH); wine alone in Wine 9 and later, as in Fedora and Arch. Its server
+# is looked for beside it first, since the two must be of one Wine.
+set(wine_packages "Install Wine (Debian: wine64, Fedora and Arch: wine).")
+boast_test_tool(BOAST_WINE NAME Wine FIND NAMES wine64 wine PATHS /usr/lib/wine
+  FOR "the 64-bit loader, to run boast.exe" PROGRAM WINDOWS TESTS "*/Wine" "WinePrefix.*"
+  INSTALL "${wine_packages}")
+get_filename_component(wine_folder "${boast_wine}" DIRECTORY)
+boast_test_tool(BOAST_WINESERVER NAME wineserver
+  FIND NAMES wineserver HINTS "${wine_folder}" PATHS /usr/lib/wine
+  FOR "Wine's server, to start and stop Wine" PROGRAM WINDOWS TESTS "*/Wine" "WinePrefix.*"
+  INSTALL "${wine_packages}")
+boast_test_tool(BOAST_AARCH64_CXX NAME "AArch64 C++ compiler" FIND NAMES aarch64-linux-gnu-g++
+  FOR "to cross-build the AArch64 program" PROGRAM AARCH64 TESTS "*Qemu" INSTALL "Install it \
+(Debian: g++-aarch64-linux-gnu, Fedora: gcc-c++-aarch64-linux-gnu).")
+boast_test_tool(BOAST_QEMU NAME qemu-user FIND NAMES qemu-aarch64 qemu-aarch64-static
+  FOR "to run the AArch64 program" PROGRAM AARCH64 TESTS "*Qemu"
+  INSTALL "Install qemu-user (Debian and Fedora: qemu-user).")
+
 if(BOAST_CHECK_WINDOWS_PROGRAM)
-  # The names that the toolchain file looks for; the cross-build is handed the one found.
-  include(mingw-w64-names)
-  boast_test_tool(BOAST_MINGW_CXX NAME MinGW-w64 FIND NAMES ${BOAST_MINGW_CXX_NAMES}
-    FOR "the C++ compiler, to cross-build boast.exe"
-    TESTS "*/Wine" "Configure.TurnsTheTestsOffOnWindows"
-    INSTALL "${BOAST_MINGW_MISSING}, or configure with -DBOAST_CHECK_WINDOWS_PROGRAM=OFF.")
-  # Wine's 64-bit loader: wine64 up to Wine 8, where wine may be the 32-bit one (Debian's wine64
-  # is in /usr/lib/wine, off PATH); wine alone in Wine 9 and later, as in Fedora and Arch. Its
-  # server is looked for beside it first, since the two must be of one Wine.
-  set(wine_packages "Install Wine (Debian: wine64, Fedora and Arch: wine), or configure with \
--DBOAST_CHECK_WINDOWS_PROGRAM=OFF.")
-  boast_test_tool(BOAST_WINE NAME Wine FIND NAMES wine64 wine PATHS /usr/lib/wine
-    FOR "the 64-bit loader, to run boast.exe" TESTS "*/Wine" "WinePrefix.*"
-    INSTALL "${wine_packages}")
-  get_filename_component(wine_folder "${boast_wine}" DIRECTORY)
-  boast_test_tool(BOAST_WINESERVER NAME wineserver
-    FIND NAMES wineserver HINTS "${wine_folder}" PATHS /usr/lib/wine
-    FOR "Wine's server, to start and stop Wine" TESTS "*/Wine" "WinePrefix.*"
-    INSTALL "${wine_packages}")
   # What every run of Wine in the tests is given beside its server: the one prefix, and a
   # temporary folder inside it, where Wine keeps its server's socket in a wine-XXXXXX folder that
   # would otherwise be left in the system's. No debug channels; no offer to install Mono or
@@ -126,16 +142,6 @@ if(BOAST_CHECK_WINDOWS_PROGRAM)
     "WINEDLLOVERRIDES=mscoree,mshtml,winemenubuilder.exe=d")
   # Every user of the prefix holds a lock on the folder that holds it (wine_prefix.sh).
   cmake_path(GET boast_wine_prefix PARENT_PATH boast_wine_lock)
-endif()
-
-if(BOAST_CHECK_AARCH64_PROGRAM)
-  set(qemu_packages "or configure with -DBOAST_CHECK_AARCH64_PROGRAM=OFF.")
-  boast_test_tool(BOAST_AARCH64_CXX NAME "AArch64 C++ compiler" FIND NAMES aarch64-linux-gnu-g++
-    FOR "to cross-build the AArch64 program" TESTS "*Qemu" INSTALL "Install it (Debian: \
-g++-aarch64-linux-gnu, Fedora: gcc-c++-aarch64-linux-gnu), ${qemu_packages}")
-  boast_test_tool(BOAST_QEMU NAME qemu-user FIND NAMES qemu-aarch64 qemu-aarch64-static
-    FOR "to run the AArch64 program" TESTS "*Qemu"
-    INSTALL "Install qemu-user (Debian and Fedora: qemu-user), ${qemu_packages}")
 endif()
 
 feature_summary(WHAT ENABLED_FEATURES DESCRIPTION "Test tools found:")

@@ -4,12 +4,9 @@
 #   packager  -DBOAST_LINK_STATIC=OFF takes the ordinary link, as configure says: boast loads
 #             the shared C++ runtime, as readelf shows, and the package target makes no package
 #             of it, saying why.
-#   off       With -DBOAST_CHECK_WINDOWS_PROGRAM=OFF and -DBOAST_CHECK_AARCH64_PROGRAM=OFF, as the
-#             README gives them, configure looks for no tool of boast.exe's or the Arm program's,
-#             and no test of Wine's is there to run.
 #   windows   Configured for Windows (MinGW-w64's toolchain file), the tests are off, as
 #             configure says, and the test run fails, saying why, rather than pass on no tests.
-# Usage: check_configure.sh CMAKE CTEST SOURCES READELF packager|off|windows, the last with
+# Usage: check_configure.sh CMAKE CTEST SOURCES READELF packager|windows, the latter with
 #   BOAST_MINGW_CXX
 set -euo pipefail
 
@@ -41,13 +38,6 @@ packager)
         "$cmake" --build "$tree" --target package
     [[ -z $(compgen -G "$tree/boast-*.tar.gz*" || true) ]] || fail "a package was left in $tree"
     ;;
-off)
-    said=$("$cmake" -S "$sources" -B "$tree" -DBOAST_CHECK_WINDOWS_PROGRAM=OFF \
-        -DBOAST_CHECK_AARCH64_PROGRAM=OFF)
-    [[ $said != *boast.exe* && $said != *AArch64* ]] ||
-        fail "configure looked for the tools of a program left out: $said"
-    [[ $("$ctest" --test-dir "$tree" -N) != *Wine* ]] || fail "tests of Wine's are there to run"
-    ;;
 windows)
     mingw=$BOAST_MINGW_CXX
     said=$("$cmake" -S "$sources" -B "$tree" -DCMAKE_CXX_COMPILER="$mingw" \
@@ -57,6 +47,6 @@ windows)
     fails_saying "No tests were built: they run on Linux only" \
         "$ctest" --test-dir "$tree" --output-on-failure
     ;;
-*) fail "check_configure.sh: no such check: $mode (packager, off or windows)" ;;
+*) fail "check_configure.sh: no such check: $mode (packager or windows)" ;;
 esac
 echo "as it should be: $mode"

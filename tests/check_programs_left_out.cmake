@@ -1,0 +1,118 @@
+# With -DBOAST_CHECK_WINDOWS_PROGRAM=OFF and -DBOAST_CHECK_AARCH64_PROGRAM=OFF, as the README
+# gives them, configure looks for no tool of boast.exe's or of the Arm program's, and no test
+# needs one, in a tree of this test's own, which goes with it (configured, and not built, as the
+# tests that CTest knows before a build are all that it needs to list). Those tools are the ones
+# that this tree's table names with the setting that leaves them out (tests/TestTools.cmake),
+# and any other whose every test here needs one of those too.
+# Usage: cmake -DCMAKE=... -DCTEST=... -DSOURCES=... -DBUILD=this tree -P THIS
+cmake_minimum_required(VERSION 3.25)
+string(RANDOM LENGTH 8 name)
+set(tree "$ENV{TMPDIR}/boast-left-out-${name}")
+
+# The tools of the table of the tree `build`, in `out`; where `which` is LEFT_OUT, those alone
+# that a setting leaves out.
+function(tools_of build which out)
+  file(READ "${build}/tests/test-tools.json" table)
+  set(names "")
+  string(JSON count LENGTH "${table}" tools)
+  foreach(at RANGE 1 ${count})
+    math(EXPR at "${at} - 1")
+    string(JSON tool_name GET "${table}" tools ${at} name)
+    string(JSON setting GET "${table}" tools ${at} setting)
+    if(setting OR NOT which STREQUAL "LEFT_OUT")
+      list(APPEND names "${tool_name}")
+    endif()
+  endforeach()
+  set(${out} "${names}" PARENT_SCOPE)
+endfunction()
+
+# The tools that the tests of the tree `build` need, by their labels, as CTest lists them, in
+# `out`; in `tests_out`, "TEST needs TOOL" for each.
+function(needs_of build out tests_out)
+  execute_process(COMMAND "${CTEST}" --test-dir "${build}" --show-only=json-v1
+                  OUTPUT_VARIABLE listing COMMAND_ERROR_IS_FATAL ANY)
+  set(tools "")
+  set(needs "")
+  string(JSON count LENGTH "${listing}" tests)
+  foreach(at RANGE 1 ${count})
+    math(EXPR at "${at} - 1")
+    string(JSON test GET "${listing}" tests ${at} name)
+    string(JSON properties LENGTH "${listing}" tests ${at} properties)
+    foreach(property RANGE 1 ${properties})
+      math(EXPR property "${property} - 1")
+      string(JSON property_name GET "${listing}" tests ${at} properties ${property} name)
+      if(property_name STREQUAL "LABELS")
+        string(JSON labels LENGTH "${listing}" tests ${at} properties ${property} value)
+        foreach(label RANGE 1 ${labels})
+          math(EXPR label "${label} - 1")
+          string(JSON label GET "${listing}" tests ${at} properties ${property} value ${label})
+          list(APPEND tools "${label}")
+          list(APPEND needs "${test} needs ${label}")
+        endforeach()
+      endif()
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES tools)
+  set(${out} "${tools}" PARENT_SCOPE)
+  set(${tests_out} "${needs}" PARENT_SCOPE)
+endfunction()
+
+execute_process(COMMAND "${CMAKE}" -S "${SOURCES}" -B "${tree}" -DBOAST_CHECK_WINDOWS_PROGRAM=OFF
+                        -DBOAST_CHECK_AARCH64_PROGRAM=OFF
+                OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+tools_of("${BUILD}" LEFT_OUT left_out)
+tools_of("${tree}" ALL looked_for)
+needs_of("${BUILD}" ignored needs_here)
+needs_of("${tree}" ignored needs_there)
+file(REMOVE_RECURSE "${tree}")
+if(NOT left_out)
+  message(FATAL_ERROR "This tree's table names no tool that a setting leaves out: this test, "
+                      "in this tree, proves nothing")
+endif()
+
+# The tests of `needs` ("TEST needs TOOL" each) that need `tool`, in `out`.
+function(tests_needing needs tool out)
+  set(tests "")
+  foreach(need IN LISTS needs)
+    if(need MATCHES "^(.*) needs (.*)$" AND CMAKE_MATCH_2 STREQUAL tool)
+      list(APPEND tests "${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
+  set(${out} "${tests}" PARENT_SCOPE)
+endfunction()
+
+set(faults "")
+foreach(tool IN LISTS looked_for)
+  tests_needing("${needs_here}" "${tool}" tests)
+  set(of_a_program_left_out "")
+  if(tests)
+    set(of_a_program_left_out TRUE)
+  endif()
+  foreach(test IN LISTS tests)
+    set(needs_one "")
+    foreach(other IN LISTS left_out)
+      if("${test} needs ${other}" IN_LIST needs_here)
+        set(needs_one TRUE)
+      endif()
+    endforeach()
+    if(NOT needs_one)
+      set(of_a_program_left_out "")
+    endif()
+  endforeach()
+  if(tool IN_LIST left_out OR of_a_program_left_out)
+    list(APPEND faults "configure looked for ${tool}")
+  endif()
+endforeach()
+foreach(tool IN LISTS left_out)
+  tests_needing("${needs_there}" "${tool}" tests)
+  foreach(test IN LISTS tests)
+    list(APPEND faults "${test} needs ${tool}")
+  endforeach()
+endforeach()
+if(faults)
+  list(JOIN faults "\n" faults)
+  message(FATAL_ERROR "With the programs turned off:\n${faults}")
+endif()
+list(JOIN left_out ", " left_out)
+message(STATUS "as it should be: with the programs turned off, configure looks for none of "
+               "${left_out}, nor for another tool of their tests alone; no test needs one")
