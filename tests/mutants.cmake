@@ -55,6 +55,9 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
     if(name STREQUAL "None" OR killers MATCHES "Fails: \\.ci/")
       set(cost 100)
     endif()
+    if(killers MATCHES "Fails: \\.ci/")
+      list(APPEND by_checks_of_ci Mutant.${name})
+    endif()
     add_test(NAME Mutant.${name}
       COMMAND "${CMAKE_COMMAND}" "-DMUTANT=${diff}" "-DSOURCE_DIR=${PROJECT_SOURCE_DIR}"
               "-DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/mutants" "-DGIT=${GIT_EXECUTABLE}"
@@ -67,6 +70,12 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
   endforeach()
   set_tests_properties(Mutant.Compiled PROPERTIES FIXTURES_SETUP compiled FIXTURES_REQUIRED ""
     RESOURCE_GROUPS "cores:${cores}")
+  execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT uid STREQUAL "0")
+    list(JOIN by_checks_of_ci ", " by_checks_of_ci)
+    message(STATUS "As uid ${uid}, these mutants skip, since the checks of CI's that must catch "
+                   "them run as root: ${by_checks_of_ci}")
+  endif()
   return()
 endif()
 
