@@ -1,10 +1,16 @@
 # shellcheck shell=bash
 # CI's own helpers, sourced by the scripts in .ci/.
 set -euo pipefail
-# shellcheck source=../tests/shell_test.sh
-source "$(dirname "${BASH_SOURCE[0]}")/../tests/shell_test.sh" # for fail
-# shellcheck source=../tests/documents.sh
-source "$(dirname "${BASH_SOURCE[0]}")/../tests/documents.sh" # for documented_command and names
+# shellcheck source=../tests/skip_and_fail.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../tests/skip_and_fail.sh"
+# shellcheck source=../tests/documented_command.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../tests/documented_command.sh"
+
+# The names of the commands of the Markdown documents $@, from the sources' root: "DOCUMENT NAME"
+# a line, in the order that they stand.
+documented_names() {
+    (cd "$(dirname "${BASH_SOURCE[0]}")/.." && awk '/^```[a-z]+ / {print FILENAME, $2}' "$@")
+}
 
 # The names of the README's commands that make the downloads: each marked package-NAME.
 package_commands() { documented_names README.md | sed -n 's/^README.md \(package-.*\)/\1/p'; }

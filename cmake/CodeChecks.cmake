@@ -1,6 +1,6 @@
 # Checks of the project's own sources: `format-check` fails on a tracked C++ source that is not
 # formatted as .clang-format says (`format` formats them), and `lint` on any finding of the lints
-# of cmake/lint.sh; with -DBOAST_ANALYSE=ON (the "analyse" preset), clang-tidy (as .clang-tidy
+# of lint/lint.sh; with -DBOAST_ANALYSE=ON (the "analyse" preset), clang-tidy (as .clang-tidy
 # says) and cppcheck run on every source as it is compiled, and any finding fails the build.
 option(BOAST_ANALYSE "Run clang-tidy and cppcheck on every source as it is compiled" OFF)
 
@@ -60,6 +60,6 @@ add_custom_target(format-check COMMAND ${format} --dry-run --Werror
                   WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}" VERBATIM)
 add_custom_target(format COMMAND ${format} -i WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}" VERBATIM)
 add_custom_target(lint
-  COMMAND bash "${PROJECT_SOURCE_DIR}/cmake/lint.sh" "${GIT_EXECUTABLE}" "${BOAST_SHELLCHECK}"
+  COMMAND bash "${PROJECT_SOURCE_DIR}/lint/lint.sh" "${GIT_EXECUTABLE}" "${BOAST_SHELLCHECK}"
           "${BOAST_PYFLAKES}" "${Python3_EXECUTABLE}" "${BOAST_CLANG_TIDY}" "${PROJECT_VERSION}"
   WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}" COMMENT "Linting every tracked file" VERBATIM)

@@ -1,6 +1,6 @@
 # How boast is linked, and so whether it is standalone, needing nothing beyond what every system
 # of its kind has: decided here, once boast's targets are defined; the package target packages
-# only a program that is what the way taken makes (its form, in cmake/package.py's FORMS). The
+# only a program that is what the way taken makes (its form, in packaging/package.py's FORMS). The
 # ways, each tried by a test link (CheckLinkerFlag), by the target and the compiler driver:
 # - ELF systems, GCC-style: a static PIE (needs nothing, keeps address space randomisation); else
 #   the C++ runtime linked in (needs the C library alone); else the ordinary link.

@@ -11,8 +11,8 @@
 set -euo pipefail
 
 cmake=$1 ctest=$2 sources=$3 readelf=$4 mode=$5
-# shellcheck source=shell_test.sh
-source "$(dirname "${BASH_SOURCE[0]}")/shell_test.sh"
+# shellcheck source=skip_and_fail.sh
+source "$(dirname "${BASH_SOURCE[0]}")/skip_and_fail.sh"
 tree=$(mktemp -d)
 trap 'rm -rf "$tree"' EXIT
 

@@ -23,11 +23,18 @@ set -euo pipefail
 cmake=$1 build=$2 config=$3 mode=$4
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/.." && pwd -P)
-# shellcheck source=shell_test.sh
-source "$here/shell_test.sh"
-# shellcheck source=documents.sh
-source "$here/documents.sh"
+# shellcheck source=skip_and_fail.sh
+source "$here/skip_and_fail.sh"
 export LC_ALL=C.UTF-8 # the documents are UTF-8
+
+# The document $1, of the sources, as its reader reads it: a man page as man shows it, on a UTF-8
+# terminal, its lines unbroken.
+document_as_read() {
+    case $1 in
+    *.1) MANWIDTH=2000 "$man" -l "$root/$1" ;;
+    *) cat "$root/$1" ;;
+    esac
+}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 faults=()
@@ -62,7 +69,8 @@ check_paths() {
     (cd "$root" && find . \( -name .git -o -type d -exec test -e '{}/CMakeCache.txt' \; \) -prune \
         -o -type f -print | sed 's|^\./||' | LC_ALL=C sort) >"$work/sources"
     mapfile -t cmake_files < <(grep -E '(^|/)CMakeLists\.txt$|\.cmake$' "$work/sources")
-    install_build "$cmake" "$build" "$config" "$work/install"
+    "$cmake" -DBUILD="$build" -DCONFIG="$config" -DPREFIX="$work/install" \
+        -P "$root/packaging/install_into.cmake"
     mapfile -t documents < <(grep '\.md$' "$work/sources")
     for document in "${documents[@]}"; do
         while IFS= read -r word; do
@@ -86,13 +94,13 @@ check_paths() {
 
 check_windows_commands() {
     local document started line
-    for document in boast.1 cmake/README.txt.in; do
+    for document in boast.1 packaging/zip-README.txt.in; do
         started=0
         while IFS= read -r line; do
             started=$((started + 1))
             [[ $line =~ ^\ *\.\\boast\.exe$ ]] ||
                 faults+=("$document starts boast.exe otherwise than as .\\boast.exe: $line")
-        done < <(document_as_read "$document" "$man" | grep -E '^ *[^ ]*boast\.exe( |$)' || true)
+        done < <(document_as_read "$document" | grep -E '^ *[^ ]*boast\.exe( |$)' || true)
         ((started > 0)) || faults+=("$document starts boast.exe nowhere")
         echo "$document starts boast.exe $started times"
     done

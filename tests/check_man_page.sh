@@ -7,8 +7,8 @@
 set -euo pipefail
 
 page=$1 version=$2
-# shellcheck source=shell_test.sh
-source "$(dirname "${BASH_SOURCE[0]}")/shell_test.sh"
+# shellcheck source=skip_and_fail.sh
+source "$(dirname "${BASH_SOURCE[0]}")/skip_and_fail.sh"
 mandoc=$BOAST_MANDOC man=$BOAST_MAN
 
 lint=$("$mandoc" -Tlint -Wwarning "$page" 2>&1) || fail "mandoc -Tlint:"$'\n'"$lint"

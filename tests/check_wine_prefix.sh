@@ -6,8 +6,8 @@
 set -euo pipefail
 
 script=$1
-# shellcheck source=shell_test.sh
-source "$(dirname "${BASH_SOURCE[0]}")/shell_test.sh"
+# shellcheck source=skip_and_fail.sh
+source "$(dirname "${BASH_SOURCE[0]}")/skip_and_fail.sh"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -23,6 +23,7 @@
 #include "child_process.h"
 #include "expected_script.h"
 #include "found_tools.h"
+#include "lines.h"
 #include "test_folder.h"
 
 namespace boast_test {
@@ -116,7 +117,7 @@ std::vector<std::pair<std::string, std::string>> utf8_commands()
     std::vector<std::pair<std::string, std::string>> commands;
     commands.emplace_back(
         "README.md's utf-8 command",
-        output_of("source tests/documents.sh && documented_command utf-8", kSources));
+        output_of("source tests/documented_command.sh && documented_command utf-8", kSources));
     std::string example;
     std::string margin;
     for (const std::string& line : split_lines(man_page())) {

@@ -80,6 +80,73 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
 endif()
 
 cmake_minimum_required(VERSION 3.25)
+
+# The tracked sources, as they are, in the folder `copy`/src: a git checkout of their own, with
+# them committed, whose objects reach the sources' own, so that a diff written on any commit of
+# theirs applies by a three-way merge from the blob that its index line names.
+function(boast_copy_sources copy)
+  file(REMOVE_RECURSE "${copy}")
+  file(MAKE_DIRECTORY "${copy}/src")
+  execute_process(COMMAND "${GIT}" -C "${SOURCE_DIR}" ls-files OUTPUT_VARIABLE tracked
+                  OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  execute_process(COMMAND "${GIT}" -C "${SOURCE_DIR}" rev-parse --path-format=absolute
+                          --git-common-dir
+                  OUTPUT_VARIABLE theirs OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  string(REPLACE "\n" ";" tracked "${tracked}")
+  foreach(path IN LISTS tracked)
+    get_filename_component(folder "${path}" DIRECTORY)
+    file(COPY "${SOURCE_DIR}/${path}" DESTINATION "${copy}/src/${folder}")
+  endforeach()
+  execute_process(COMMAND ${git} init -q WORKING_DIRECTORY "${copy}" COMMAND_ERROR_IS_FATAL ANY)
+  file(WRITE "${copy}/src/.git/objects/info/alternates" "${theirs}/objects\n")
+  execute_process(COMMAND ${git} add -A WORKING_DIRECTORY "${copy}" COMMAND_ERROR_IS_FATAL ANY)
+  execute_process(COMMAND ${git} commit -q -m sources WORKING_DIRECTORY "${copy}"
+                  COMMAND_ERROR_IS_FATAL ANY)
+endfunction()
+if(REFRESH)
+  find_program(GIT git REQUIRED)
+endif()
+set(git "${GIT}" -C src -c user.name=boast -c user.email=boast@localhost -c commit.gpgsign=false)
+
+# With -DREFRESH=ON, and nothing else, from the sources' folder: each mutant that still merges
+# onto today's sources is written again on them, its header kept, so that its context is theirs;
+# one that does not merge is named, and left as it is.
+if(REFRESH)
+  set(SOURCE_DIR "${CMAKE_CURRENT_LIST_DIR}/..")
+  set(temporary "$ENV{TMPDIR}")
+  if(NOT temporary)
+    set(temporary /tmp)
+  endif()
+  string(RANDOM LENGTH 8 name)
+  set(copy "${temporary}/boast-mutants-${name}")
+  file(GLOB mutants "${CMAKE_CURRENT_LIST_DIR}/mutants/*.diff")
+  set(stale "")
+  foreach(diff IN LISTS mutants)
+    boast_copy_sources("${copy}")
+    execute_process(COMMAND ${git} apply --3way "${diff}" WORKING_DIRECTORY "${copy}"
+                    RESULT_VARIABLE merged OUTPUT_QUIET ERROR_QUIET)
+    get_filename_component(name "${diff}" NAME_WE)
+    if(NOT merged EQUAL 0)
+      list(APPEND stale "${name}")
+      continue()
+    endif()
+    execute_process(COMMAND ${git} diff --cached --full-index WORKING_DIRECTORY "${copy}"
+                    OUTPUT_VARIABLE mutated COMMAND_ERROR_IS_FATAL ANY)
+    file(READ "${diff}" written)
+    string(FIND "${written}" "diff --git " at)
+    string(SUBSTRING "${written}" 0 ${at} header)
+    file(WRITE "${diff}" "${header}${mutated}")
+  endforeach()
+  file(REMOVE_RECURSE "${copy}")
+  if(stale)
+    list(JOIN stale ", " stale)
+    message(FATAL_ERROR "These mutants no longer merge onto the sources, and are left as they "
+                        "were: ${stale}")
+  endif()
+  message(STATUS "Every mutant is written on today's sources")
+  return()
+endif()
+
 get_filename_component(name "${MUTANT}" NAME_WE)
 set(copy "${WORK_DIR}/${name}")
 set(killers "")
@@ -116,23 +183,12 @@ function(boast_step what log)
   set(status ${status} PARENT_SCOPE)
 endfunction()
 
-# 1. The tracked sources, a checkout of their own, with the fault applied and committed, so that
-# the checks that take their files from git see it, and the same whoever runs it.
-file(REMOVE_RECURSE "${copy}")
-file(MAKE_DIRECTORY "${copy}/src")
-execute_process(COMMAND "${GIT}" -C "${SOURCE_DIR}" ls-files OUTPUT_VARIABLE tracked
-                OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-string(REPLACE "\n" ";" tracked "${tracked}")
-foreach(path IN LISTS tracked)
-  get_filename_component(folder "${path}" DIRECTORY)
-  file(COPY "${SOURCE_DIR}/${path}" DESTINATION "${copy}/src/${folder}")
-endforeach()
-set(git "${GIT}" -C src -c user.name=boast -c user.email=boast@localhost -c commit.gpgsign=false)
-boast_step("did not commit its sources" git.log ${git} init -q)
-boast_step("did not commit its sources" git.log ${git} add -A)
-boast_step("did not commit its sources" git.log ${git} commit -q -m sources)
+# 1. The tracked sources, a checkout of their own, with the fault applied by a three-way merge
+# and committed, so that the checks that take their files from git see it, and the same whoever
+# runs it.
+boast_copy_sources("${copy}")
 if(EXISTS "${MUTANT}")
-  boast_step("does not apply" apply.log ${git} apply --index "${MUTANT}")
+  boast_step("does not apply" apply.log ${git} apply --3way "${MUTANT}")
   boast_step("did not commit its fault" git.log ${git} commit -q -m "${name}")
 endif()
 

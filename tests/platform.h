@@ -3,8 +3,8 @@
 
 // The platforms whose builds of the program the tests run, each as this machine runs it: the
 // native build as it is, boast.exe under Wine and the AArch64 build under qemu-user. A platform
-// is a row of runner() and of the tracer below; the tests take their platforms from the lists
-// here.
+// is a row of runner() and of the tracer (traces.h); the tests take their platforms from the
+// lists here.
 #include <optional>
 #include <ostream>
 #include <regex>
@@ -50,42 +50,6 @@ const Runner& runner(Platform platform);
 Launch on(Platform platform, Launch launch = {});
 // Holds what the platform's runner shares with other runs, while it lives: Wine's prefix.
 Fd hold(Platform platform);
-
-struct WriteCall {
-    long size;
-    long result; // -1 for a failed call
-};
-
-// A call that a trace shows: the thread that made it, what it says, and what it is in the
-// terms of the tests: a write to standard output, or a pause of one second that ran its course.
-struct TracedCall {
-    long thread;
-    std::string text;
-    std::optional<WriteCall> write_to_stdout;
-    bool pause_of_a_second = false;
-};
-
-// The calls of a program into its system, as the platform's tracer logs them: strace natively,
-// Wine's relay log of boast.exe's calls into KERNEL32 and the NT layer, qemu-user's own log of
-// the AArch64 program's system calls.
-class Tracer {
-public:
-    // A tracer whose log is `log`; the launch that it wraps must live no longer than it.
-    Tracer(Platform platform, std::string log);
-    Tracer(const Tracer&) = delete;
-    Tracer& operator=(const Tracer&) = delete;
-    ~Tracer();
-    // `launch`, run on the platform under the tracer. Sent SIGTERM, a traced program ends, and
-    // its log is whole.
-    [[nodiscard]] Launch wrap(Launch launch) const;
-    [[nodiscard]] std::vector<TracedCall> calls() const;
-    [[nodiscard]] std::vector<WriteCall> writes_to_stdout() const;
-
-private:
-    Platform platform_;
-    std::string log_;
-    int log_fd_ = -1;
-};
 
 } // namespace boast_test
 

@@ -20,6 +20,7 @@
 
 #include "child_process.h"
 #include "expected_script.h"
+#include "lines.h"
 #include "platform.h"
 #include "test_folder.h"
 

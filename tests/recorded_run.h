@@ -11,6 +11,7 @@
 #include "child_process.h"
 #include "platform.h"
 #include "test_folder.h"
+#include "traces.h"
 
 namespace boast_test {
 

@@ -7,9 +7,11 @@
 
 #include "child_process.h"
 #include "expected_script.h"
+#include "lines.h"
 #include "platform.h"
 #include "recorded_run.h"
 #include "test_folder.h"
+#include "traces.h"
 
 namespace boast_test {
 namespace {

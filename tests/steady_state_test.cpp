@@ -16,6 +16,7 @@
 #include "expected_script.h"
 #include "platform.h"
 #include "test_folder.h"
+#include "traces.h"
 
 namespace boast_test {
 namespace {

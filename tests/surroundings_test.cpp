@@ -21,6 +21,7 @@
 #include "platform.h"
 #include "recorded_run.h"
 #include "test_folder.h"
+#include "traces.h"
 
 namespace boast_test {
 namespace {

@@ -3,7 +3,6 @@
 
 // The files of a test: a folder of its own, and reading what the program left in one.
 #include <string>
-#include <vector>
 
 namespace boast_test {
 
@@ -21,8 +20,6 @@ private:
 };
 
 std::string read_file(const std::string& path);
-// The lines of a text, each without its '\n'.
-std::vector<std::string> split_lines(const std::string& text);
 
 } // namespace boast_test
 

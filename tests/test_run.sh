@@ -11,8 +11,8 @@
 set -euo pipefail
 
 action=$1 build=$2 run=$3 wine_prefix=$4
-# shellcheck source=shell_test.sh
-source "$(dirname "${BASH_SOURCE[0]}")/shell_test.sh"
+# shellcheck source=skip_and_fail.sh
+source "$(dirname "${BASH_SOURCE[0]}")/skip_and_fail.sh"
 
 # What the build tree holds, one path a line.
 build_tree() {

@@ -15,8 +15,8 @@
 set -euo pipefail
 
 action=$1
-# shellcheck source=shell_test.sh
-source "$(dirname "${BASH_SOURCE[0]}")/shell_test.sh"
+# shellcheck source=skip_and_fail.sh
+source "$(dirname "${BASH_SOURCE[0]}")/skip_and_fail.sh"
 wine=$BOAST_WINE wineserver=$BOAST_WINESERVER
 export WINESERVER=$wineserver
 [[ $WINEPREFIX == /* ]] || fail "WINEPREFIX must be an absolute path, not $WINEPREFIX"

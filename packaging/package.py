@@ -77,7 +77,7 @@ def package_origin(git, source_dir):
     origin = git_commit(git, source_dir)
     if origin is None:
         try:
-            with open(os.path.join(source_dir, "cmake", "source_commit.txt"),
+            with open(os.path.join(source_dir, "packaging", "source_commit.txt"),
                       encoding="ascii") as exported:
                 match = re.match(r"^([0-9a-f]{40}|[0-9a-f]{64}) ([0-9]+)$", exported.read())
             origin = (match.group(1), int(match.group(2))) if match else None
@@ -246,18 +246,11 @@ def write_text(template, path, replacements):
 def stage_program(package, args, stage, commit):
     """The build installed in stage/NAME with its reader's text and CR LF texts, checked."""
     top = os.path.join(stage, package["name"])
-    # cmake --install writes its list of what it put in place over the build tree's, which
-    # would then name the stage, gone, and no longer a user's own install: it is put back.
-    manifest = os.path.join(package["build dir"], "install_manifest.txt")
-    kept = shutil.copy2(manifest, stage) if os.path.exists(manifest) else None
-    installed = subprocess.run([package["cmake"], "--install", package["build dir"], "--config",
-                                args.config, "--prefix", top], stdout=subprocess.DEVNULL)
-    if kept:
-        os.replace(kept, manifest)
-    elif os.path.exists(manifest):
-        os.unlink(manifest)
+    installed = subprocess.run([package["cmake"], f"-DBUILD={package['build dir']}",
+                                f"-DCONFIG={args.config}", f"-DPREFIX={top}", "-P",
+                                os.path.join(os.path.dirname(__file__), "install_into.cmake")])
     if installed.returncode != 0:
-        fail("cmake --install failed; see above")
+        fail("the install failed; see above")
     write_text(package["readme"], os.path.join(top, package["readme name"]), {
         "VERSION": package["version"], "PACKAGE": package["name"],
         "MACHINE": MACHINES.get(package["processor"], ("", package["processor"]))[1],
