@@ -1,5 +1,5 @@
-# The mutants: each plausible fault of boast is a unified diff in tests/mutants/, which `git
-# apply` puts into a copy of the sources, with a header before the diff that names what must
+# The mutants: each plausible fault of boast is a unified diff in tests/mutants/, which git
+# applies to a copy of the sources, with a header before the diff that names what must
 # catch it: "Killed-by: TEST" for each test that must fail on it, or "Fails: TARGET" with
 # "Finding: TEXT", a target of the copy's build that must fail with that text in its log (a
 # lint, format-check, the package target, or "analyse", the analyse preset's build), a command of
@@ -13,8 +13,9 @@
 # must pass: a killer that fails there too proves nothing. Mutant.Compiled, before them all,
 # builds the unchanged sources on every core, so that each mutant finds them in ccache's cache
 # and compiles only what its diff changes. Each runs this file with -P:
-# 1. the tracked sources, copied as a git checkout of their own, with the diff applied and
-#    committed; a diff that does not apply fails its mutant;
+# 1. the tracked sources, copied as a git checkout of their own, with the diff applied (see
+#    boast_apply: an edit that leaves its lines alone leaves it applying) and committed; a diff
+#    that does not apply fails its mutant;
 # 2. configured with Ninja (Debug without -g, quick to build, through ccache where it is found),
 #    requiring every test tool (a skipped killer would prove nothing), with warnings that are not
 #    errors (a fault that draws one is still for the tests to catch); built, and its killers run
@@ -103,6 +104,22 @@ function(boast_copy_sources copy)
   execute_process(COMMAND ${git} commit -q -m sources WORKING_DIRECTORY "${copy}"
                   COMMAND_ERROR_IS_FATAL ANY)
 endfunction()
+
+# Applies the diff `mutant` to the copy `copy` and stages it, setting `applied` to 0 where it
+# does: by a three-way merge from the blob that it was written on, or, where an edit beside the
+# lines that it mutates makes the merge conflict, by those lines alone, wherever they now stand
+# (git apply -C0, which reads no context). A diff that neither applies is stale.
+function(boast_apply mutant copy)
+  execute_process(COMMAND ${git} apply --3way "${mutant}" WORKING_DIRECTORY "${copy}"
+                  RESULT_VARIABLE applied OUTPUT_QUIET ERROR_QUIET)
+  if(NOT applied EQUAL 0)
+    execute_process(COMMAND ${git} reset -q --hard WORKING_DIRECTORY "${copy}"
+                    COMMAND_ERROR_IS_FATAL ANY)
+    execute_process(COMMAND ${git} apply --index -C0 "${mutant}" WORKING_DIRECTORY "${copy}"
+                    RESULT_VARIABLE applied OUTPUT_QUIET ERROR_QUIET)
+  endif()
+  set(applied ${applied} PARENT_SCOPE)
+endfunction()
 if(REFRESH)
   find_program(GIT git REQUIRED)
 endif()
@@ -123,10 +140,9 @@ if(REFRESH)
   set(stale "")
   foreach(diff IN LISTS mutants)
     boast_copy_sources("${copy}")
-    execute_process(COMMAND ${git} apply --3way "${diff}" WORKING_DIRECTORY "${copy}"
-                    RESULT_VARIABLE merged OUTPUT_QUIET ERROR_QUIET)
+    boast_apply("${diff}" "${copy}")
     get_filename_component(name "${diff}" NAME_WE)
-    if(NOT merged EQUAL 0)
+    if(NOT applied EQUAL 0)
       list(APPEND stale "${name}")
       continue()
     endif()
@@ -188,7 +204,11 @@ endfunction()
 # runs it.
 boast_copy_sources("${copy}")
 if(EXISTS "${MUTANT}")
-  boast_step("does not apply" apply.log ${git} apply --3way "${MUTANT}")
+  boast_apply("${MUTANT}" "${copy}")
+  if(NOT applied EQUAL 0)
+    message(FATAL_ERROR "Mutant.${name} does not apply: it no longer merges onto the sources, "
+                        "nor do the lines that it mutates stand in them")
+  endif()
   boast_step("did not commit its fault" git.log ${git} commit -q -m "${name}")
 endif()
 
