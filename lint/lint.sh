@@ -2,9 +2,10 @@
 # The lints of every tracked file of its kind, as `cmake --build build --target lint` runs them
 # (cmake/CodeChecks.cmake finds the tools): shellcheck -x and `set -euo pipefail` in every shell
 # script, known by its name or its first line; pyflakes on every Python file; every tracked file
-# within 100 columns; the program's sources split by _WIN32 alone; and the version named in
-# project() and boast.1 alone. No one tool knows the project's rules of which file is what kind,
-# nor its column limit. Every lint runs, and each names what it found; any finding fails the run.
+# within the width that .editorconfig gives it; the program's sources split by _WIN32 alone; and
+# the version named in project() and boast.1 alone. No one tool knows the project's rules of
+# which file is what kind, nor reads .editorconfig's widths. Every lint runs, and each names
+# what it found; any finding fails the run.
 # Usage: lint.sh GIT SHELLCHECK PYFLAKES PYTHON CLANG_TIDY VERSION, in the sources' top folder.
 set -euo pipefail
 
@@ -48,16 +49,24 @@ found "the program's platforms" "$(grep -nE '^ *# *(if|ifdef|ifndef|elif)\b' mai
 found "the version" "$("$git" grep -n -F -e "$version" |
     grep -v -e '^CMakeLists.txt:[0-9]*:  VERSION ' -e '^boast.1:[0-9]*:\.Os boast ' |
     sed "s/^/the version, which a release changes, is named: /" || true)"
-# A diff's lines are the lines that it changes, with one sign more.
-printf '%s\0' "${tracked[@]}" | grep -zv '\.diff$' | xargs -0 "$python" -c '
-import sys
-long = [f"{path}:{number}: longer than 100 columns" for path in sys.argv[1:]
-        for number, line in enumerate(open(path, encoding="utf-8", errors="replace"), 1)
-        if len(line.rstrip("\r\n")) > 100]
-sys.exit("\n".join(long) if long else 0)' || failed+=("100 columns")
+# Each file within the width that .editorconfig gives it, by the last of its sections (globs of
+# a file's name, as this project writes them) that the file's name matches.
+printf '%s\0' "${tracked[@]}" | xargs -0 "$python" -c '
+import configparser, fnmatch, os, sys
+config = configparser.ConfigParser()
+config.read_string("[top]\n" + open(".editorconfig", encoding="utf-8").read())
+long = []
+for path in sys.argv[1:]:
+    limit = [config[glob]["max_line_length"] for glob in config.sections()
+             if fnmatch.fnmatch(os.path.basename(path), glob) and "max_line_length" in config[glob]]
+    if limit and limit[-1] != "off":
+        long += [f"{path}:{number}: longer than {limit[-1]} columns" for number, line
+                 in enumerate(open(path, encoding="utf-8", errors="replace"), 1)
+                 if len(line.rstrip("\r\n")) > int(limit[-1])]
+sys.exit("\n".join(long) if long else 0)' || failed+=("widths")
 
 echo "shellcheck and set -euo pipefail: ${#shell[@]} scripts; pyflakes:" \
-    "${#python_files[@]} files; 100 columns: ${#tracked[@]} files"
+    "${#python_files[@]} files; widths: ${#tracked[@]} files"
 if ((${#failed[@]} > 0)); then
     IFS=,
     echo "lint: findings of ${failed[*]}" >&2
