@@ -126,8 +126,12 @@ if(APPLE)
 packaged for Linux and Windows alone.")
 endif()
 
+# boast_stripped: whether the build type strips boast as it links, which the package target
+# holds the program to; a generator expression, 1 or 0.
+set(boast_stripped 0)
 if(gnu_driver AND NOT APPLE)
-  target_link_options(boast PRIVATE $<$<CONFIG:Release,MinSizeRel>:-s>)
+  set(boast_stripped "$<CONFIG:Release,MinSizeRel>")
+  target_link_options(boast PRIVATE $<${boast_stripped}:-s>)
 endif()
 if(WIN32 AND gnu_driver)
   target_link_options(boast PRIVATE -Wl,--no-insert-timestamp)

@@ -14,8 +14,8 @@ what configure's link makes. The build record names the tools, with the packages
 rpm) that hold them, as Debian's .buildinfo does. Each file is renamed into place once written.
 """
 
-import argparse, calendar, gzip, hashlib, json, os, platform, re, shutil, stat, subprocess, sys
-import tarfile, tempfile, time, zipfile, zlib
+import argparse, calendar, configparser, gzip, hashlib, json, os, platform, re, shutil, stat
+import subprocess, sys, tarfile, tempfile, textwrap, time, zipfile, zlib
 
 # What each form of program that a link makes needs, as its reader's text says it, and the
 # libraries that it may load (matched whole).
@@ -215,16 +215,27 @@ def check_programs(entries, package, args):
         else:
             problems, symbols = elf_problems(package["inspector"], path, package["form"],
                                              package["processor"])
-        if symbols and args.config in ("Release", "MinSizeRel"):  # stripped as they are linked
+        if symbols and args.stripped == "1":  # as cmake/Linking.cmake links it
             problems.append(f"carries a symbol table, where a {args.config} build is stripped")
         if problems:
             fail(f"{name} {' and '.join(problems)}")
 
-def write_text(template, path, replacements):
+def width(source_dir):
+    """How wide a line may be, as the sources' .editorconfig says of every file."""
+    config = configparser.ConfigParser()
+    with open(os.path.join(source_dir, ".editorconfig"), encoding="utf-8") as editorconfig:
+        config.read_string("[top]\n" + editorconfig.read())
+    return int(config["*"]["max_line_length"])
+
+def write_text(template, path, replacements, limit):
     """A text from its template, with each @NAME@ replaced, each title's underline as long as the
-    title filled in, and its lines within 100 columns."""
+    title filled in, and its lines within `limit` columns."""
     with open(template, encoding="ascii", newline="") as source:
         text = source.read()
+    # The description's line is a paragraph of its own, wrapped within the limit.
+    text = re.sub(r"^.*@DESCRIPTION@.*$", lambda line: textwrap.fill(
+        line.group().replace("@DESCRIPTION@", replacements["DESCRIPTION"]), limit,
+        break_long_words=False, break_on_hyphens=False), text, flags=re.MULTILINE)
     for name, value in replacements.items():
         text = text.replace(f"@{name}@", value)
     lines = text.split("\n")
@@ -237,9 +248,9 @@ def write_text(template, path, replacements):
         fail(f"{template} has {left.group()}, which nothing fills in")
     if "\r" in text:
         fail(f"{template} has CR line ends, where its source keeps LF (.gitattributes)")
-    long = [number for number, line in enumerate(text.splitlines(), 1) if len(line) > 100]
+    long = [number for number, line in enumerate(text.splitlines(), 1) if len(line) > limit]
     if long:
-        fail(f"{template}, filled in, has lines of over 100 columns: {long}")
+        fail(f"{template}, filled in, has lines of over {limit} columns: {long}")
     with open(path, "w", encoding="ascii", newline="") as out:
         out.write(text)
 
@@ -255,7 +266,8 @@ def stage_program(package, args, stage, commit):
         "VERSION": package["version"], "PACKAGE": package["name"],
         "MACHINE": MACHINES.get(package["processor"], ("", package["processor"]))[1],
         "SOURCE_PACKAGE": package["source name"], "NEEDS": FORMS[package["form"]][0],
-        "COMMIT": commit or "(none: these sources name no commit)"})
+        "DESCRIPTION": package["description"],
+        "COMMIT": commit or "(none: these sources name no commit)"}, width(package["source dir"]))
     for text in package["crlf"]:  # so that every Notepad shows them as they were written
         with open(os.path.join(top, text), "rb") as source:
             content = source.read()
@@ -316,7 +328,7 @@ def write_into_place(path, content):
         os.unlink(temporary)
         raise
 
-def write_with_record(archive, write, commit, date, fields, git):
+def write_with_record(archive, record, write, commit, date, fields, git):
     """Writes the package by write, then its SHA-256 file and its record, each into place."""
     write_into_place(archive, write)
     with open(archive, "rb") as content:
@@ -333,10 +345,8 @@ def write_with_record(archive, write, commit, date, fields, git):
                             f"{system_package(zlib_file)}",
               "Python": f"{platform.python_version()}, of {system_package(sys.executable)}",
               "Git": tool(git, "(not found)")}
-    record = re.sub(r"\.(tar\.gz|zip)$", ".buildinfo", archive)
     write_into_place(record, "".join(f"{name}: {value}\n" for name, value
                                      in fields.items()).encode("utf-8"))
-    return record
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
@@ -344,13 +354,15 @@ def main():
     parser.add_argument("description", help="boast-package.json, as configure wrote it")
     parser.add_argument("--config", help="the build type to install and check")
     parser.add_argument("--import-floor", help="for a PE program: what it may import")
+    parser.add_argument("--stripped", help="1 where the build strips the program as it links")
     args = parser.parse_args()
     with open(args.description, encoding="utf-8") as description:
         package = json.load(description)
-    name = package["name" if args.kind == "program" else "source name"]
-    archive = os.path.join(package["build dir"], name + (
-        f".{package['format']}" if args.kind == "program" else ".tar.gz"))
-    for stale in (archive, archive + ".sha256", re.sub(r"\.(tar\.gz|zip)$", ".buildinfo", archive)):
+    kind = "" if args.kind == "program" else "source "
+    name = package[kind + "name"]
+    archive, record = (os.path.join(package["build dir"], package[kind + field])
+                       for field in ("archive", "record"))
+    for stale in (archive, archive + ".sha256", record):
         if os.path.lexists(stale):  # so that a failure from here on leaves none of them
             os.unlink(stale)
     if args.kind == "source":
@@ -369,14 +381,14 @@ def main():
         def write(out):
             with gzip.GzipFile(filename="", mode="wb", fileobj=out, mtime=0) as compressed:
                 compressed.write(exported.stdout)
-        record = write_with_record(archive, write, commit, date, {}, package["git"])
+        write_with_record(archive, record, write, commit, date, {}, package["git"])
     else:
         commit, date, source = package_origin(package["git"], package["source dir"])
         writer = write_tar_gz if package["format"] == "tar.gz" else write_zip
         with tempfile.TemporaryDirectory(dir=package["build dir"], prefix="package-") as stage:
             entries = stage_program(package, args, stage, commit)
-            record = write_with_record(archive, lambda out: writer(out, entries, date, commit),
-                                       commit, date, program_record(package), package["git"])
+            write_with_record(archive, record, lambda out: writer(out, entries, date, commit),
+                              commit, date, program_record(package), package["git"])
     when = time.strftime("%Y-%m-%d %H:%M:%S UTC", time.gmtime(date))
     print(f"package: {archive}, its .sha256 and {os.path.basename(record)}, of commit "
           f"{commit or '(none)'}, dated {when} from {source}")

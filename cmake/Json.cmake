@@ -1,0 +1,37 @@
+# boast_json_set(VAR KEY VALUE... [LIST]): sets KEY of the JSON object in the variable VAR to the
+# string VALUE, or, given LIST, to an array of the strings VALUE..., each quoted as JSON quotes
+# it. A semicolon in a value is refused, as CMake would split the value there.
+function(boast_json_set var key)
+  cmake_parse_arguments(PARSE_ARGV 2 json "LIST" "" "")
+  set(values "")
+  foreach(value IN LISTS json_UNPARSED_ARGUMENTS)
+    string(REPLACE "\\" "\\\\" value "${value}")
+    string(REPLACE "\"" "\\\"" value "${value}")
+    list(APPEND values "\"${value}\"")
+  endforeach()
+  list(LENGTH values count)
+  if(json_LIST)
+    list(JOIN values ", " values)
+    set(values "[${values}]")
+  elseif(count GREATER 1)
+    message(FATAL_ERROR "${key}, which is no list, has a semicolon: ${json_UNPARSED_ARGUMENTS}")
+  elseif(NOT values)
+    set(values "\"\"")
+  endif()
+  string(JSON json SET "${${var}}" "${key}" "${values}")
+  set(${var} "${json}" PARENT_SCOPE)
+endfunction()
+
+# boast_json_indices(OUT JSON MEMBER...): the indices of the array at MEMBER... of JSON, in OUT,
+# for foreach(IN LISTS); none for an empty array.
+function(boast_json_indices out json)
+  string(JSON count LENGTH "${json}" ${ARGN})
+  set(indices "")
+  if(count GREATER 0)
+    math(EXPR last "${count} - 1")
+    foreach(index RANGE ${last})
+      list(APPEND indices ${index})
+    endforeach()
+  endif()
+  set(${out} "${indices}" PARENT_SCOPE)
+endfunction()
