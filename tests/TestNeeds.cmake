@@ -4,22 +4,22 @@
 # whose fixture it requires. Included by tests/CMakeLists.txt for the tests that it adds, and by
 # CTest for those that GoogleTest's discovery adds, which configure cannot name.
 
+include("${CMAKE_CURRENT_LIST_DIR}/../cmake/Json.cmake")
+
 # Sets the needs from the table `json` on each of the TESTS, which require the fixtures
 # FIXTURES too.
 function(boast_set_needs json)
   cmake_parse_arguments(PARSE_ARGV 1 set "" "" "TESTS;FIXTURES")
   file(READ "${json}" table)
   string(JSON run GET "${table}" "run folder")
-  string(JSON tools LENGTH "${table}" tools)
+  boast_json_indices(tools "${table}" tools)
   foreach(test IN LISTS set_TESTS)
     set(labels "")
     set(environment "HOME=${run}/home" "TMPDIR=${run}/tmp")
     set(reasons "")
-    foreach(tool RANGE 1 ${tools}) # from 1, so that an empty table makes no round
-      math(EXPR tool "${tool} - 1")
-      string(JSON patterns LENGTH "${table}" tools ${tool} tests)
-      foreach(pattern RANGE 1 ${patterns})
-        math(EXPR pattern "${pattern} - 1")
+    foreach(tool IN LISTS tools)
+      boast_json_indices(patterns "${table}" tools ${tool} tests)
+      foreach(pattern IN LISTS patterns)
         string(JSON pattern GET "${table}" tools ${tool} tests ${pattern})
         # A name, with `*` for any text: every other character stands for itself.
         string(REGEX REPLACE "[][.+?^$(){}|\\\\]" "\\\\\\0" pattern "${pattern}")

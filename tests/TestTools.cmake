@@ -13,20 +13,10 @@
 # before the tests and holds empty after them, with nothing new in the build tree.
 include(FeatureSummary)
 
-# The variable named `_in`, as a JSON string, in `_out`. A semicolon, which would split the
-# environment of a test where the text goes, is refused.
-function(boast_json_string _out _in)
-  if("${${_in}}" MATCHES ";")
-    message(FATAL_ERROR "A test tool's ${_in} has a semicolon: ${${_in}}")
-  endif()
-  string(REPLACE "\\" "\\\\" value "${${_in}}")
-  string(REPLACE "\"" "\\\"" value "${value}")
-  set(${_out} "\"${value}\"" PARENT_SCOPE)
-endfunction()
-
+include(Json)
 set(boast_test_run "${CMAKE_CURRENT_BINARY_DIR}/test-run")
-boast_json_string(run_folder boast_test_run)
-string(JSON boast_test_tools_json SET "{\"tools\": []}" "run folder" "${run_folder}")
+set(boast_test_tools_json "{\"tools\": []}")
+boast_json_set(boast_test_tools_json "run folder" "${boast_test_run}")
 
 # Finds the tool VAR (find_program's arguments after FIND; or FOUND, its path or "", where it is
 # found otherwise) and adds it to the table: its NAME, what it is FOR, the TESTS that need it and
@@ -69,16 +59,12 @@ function(boast_test_tool var)
   if(NOT path)
     set(missing "${tool_NAME}, ${tool_FOR}, was not found by configure. ${tool_INSTALL}")
   endif()
+  # Its texts go into the environment of the tests, where a semicolon would split them.
   set(entry "{}")
   foreach(field IN ITEMS name variable path missing setting)
-    boast_json_string(value "${field}")
-    string(JSON entry SET "${entry}" "${field}" "${value}")
+    boast_json_set(entry "${field}" "${${field}}")
   endforeach()
-  string(JSON entry SET "${entry}" tests "[]")
-  foreach(test IN LISTS tool_TESTS)
-    boast_json_string(test test)
-    string(JSON entry SET "${entry}" tests 1000000 "${test}")
-  endforeach()
+  boast_json_set(entry tests ${tool_TESTS} LIST)
   string(JSON at LENGTH "${boast_test_tools_json}" tools)
   string(JSON boast_test_tools_json SET "${boast_test_tools_json}" tools ${at} "${entry}")
   set(boast_test_tools_json "${boast_test_tools_json}" PARENT_SCOPE)
@@ -91,21 +77,21 @@ if(GTest_FOUND)
 endif()
 boast_test_tool(BOAST_GOOGLETEST NAME GoogleTest FOUND "${googletest}"
   FOR "the framework of the tests in C++" TESTS "GoogleTest.RunsTheTestsInCxx"
-  INSTALL "Install GoogleTest 1.10 or later (Debian: libgtest-dev, Fedora: gtest-devel).")
+  INSTALL "Install GoogleTest 1.10 or later (Fedora: gtest-devel).")
 boast_test_tool(BOAST_STRACE NAME strace FIND NAMES strace
   FOR "to see each system call of the program"
   TESTS "Platforms/Pauses.EachLineReachesTheSystemInOneWrite/Native"
         "Platforms/SteadyState.*/Native"
         "Kinds/UnwritableStdout.FirstFailedWriteIsTheLastWhileThePausesGoOn/*_Native"
-  INSTALL "Install strace (Debian and Fedora: strace).")
+  INSTALL "Install strace (Fedora: strace).")
 boast_test_tool(BOAST_MANDOC NAME mandoc FIND NAMES mandoc
   FOR "to lint the man page" TESTS "ManPage.LintsCleanAndRenders"
-  INSTALL "Install mandoc (Debian and Fedora: mandoc).")
+  INSTALL "Install mandoc (Fedora: mandoc).")
 boast_test_tool(BOAST_MAN NAME man FIND NAMES man
   FOR "to render the man page as a user reads it"
   TESTS "ManPage.*" "Documents.CommandsShowTheTextsInUtf8AsTheyArrive"
         "Documents.StartBoastExeAsEveryShellRunsIt"
-  INSTALL "Install man (Debian and Fedora: man-db).")
+  INSTALL "Install man (Fedora: man-db).")
 
 # The names that the toolchain file looks for; the cross-build is handed the one found.
 include(mingw-w64-names)
@@ -115,7 +101,7 @@ boast_test_tool(BOAST_MINGW_CXX NAME MinGW-w64 FIND NAMES ${BOAST_MINGW_CXX_NAME
 # Wine's 64-bit loader: wine64 up to Wine 8, where wine may be the 32-bit one (Debian's wine64 is
 # in /usr/lib/wine, off PATH); wine alone in Wine 9 and later, as in Fedora and Arch. Its server
 # is looked for beside it first, since the two must be of one Wine.
-set(wine_packages "Install Wine (Debian: wine64, Fedora and Arch: wine).")
+set(wine_packages "Install Wine (Fedora and Arch: wine).")
 boast_test_tool(BOAST_WINE NAME Wine FIND NAMES wine64 wine PATHS /usr/lib/wine
   FOR "the 64-bit loader, to run boast.exe" PROGRAM WINDOWS TESTS "*/Wine" "WinePrefix.*"
   INSTALL "${wine_packages}")
@@ -125,11 +111,11 @@ boast_test_tool(BOAST_WINESERVER NAME wineserver
   FOR "Wine's server, to start and stop Wine" PROGRAM WINDOWS TESTS "*/Wine" "WinePrefix.*"
   INSTALL "${wine_packages}")
 boast_test_tool(BOAST_AARCH64_CXX NAME "AArch64 C++ compiler" FIND NAMES aarch64-linux-gnu-g++
-  FOR "to cross-build the AArch64 program" PROGRAM AARCH64 TESTS "*Qemu" INSTALL "Install it \
-(Debian: g++-aarch64-linux-gnu, Fedora: gcc-c++-aarch64-linux-gnu).")
+  FOR "to cross-build the AArch64 program" PROGRAM AARCH64 TESTS "*Qemu"
+  INSTALL "Install it (Fedora: gcc-c++-aarch64-linux-gnu).")
 boast_test_tool(BOAST_QEMU NAME qemu-user FIND NAMES qemu-aarch64 qemu-aarch64-static
   FOR "to run the AArch64 program" PROGRAM AARCH64 TESTS "*Qemu"
-  INSTALL "Install qemu-user (Debian and Fedora: qemu-user).")
+  INSTALL "Install qemu-user (Fedora: qemu-user).")
 
 if(BOAST_CHECK_WINDOWS_PROGRAM)
   # What every run of Wine in the tests is given beside its server: the one prefix, and a
@@ -153,8 +139,8 @@ if(missing)
     message(FATAL_ERROR "${summary}\nThe test tools are required (BOAST_REQUIRE_TEST_TOOLS), and "
                         "these are missing: ${missing}.")
   endif()
-  feature_summary(WHAT DISABLED_FEATURES VAR summary
-                  DESCRIPTION "Test tools missing (the tests named skip, saying why):")
+  feature_summary(WHAT DISABLED_FEATURES VAR summary DESCRIPTION "Test tools missing (the tests \
+named skip, saying why; on Debian, CONTRIBUTING.md's install command installs them all):")
   message(STATUS "${summary}")
 endif()
 file(CONFIGURE OUTPUT test-tools.json CONTENT "${boast_test_tools_json}\n")

@@ -30,7 +30,8 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
   find_program(BOAST_CCACHE ccache)
   find_package(Git QUIET)
   if(NOT BOAST_NINJA OR NOT Git_FOUND)
-    message(FATAL_ERROR "The mutants need Ninja and git (Debian: ninja-build, git).")
+    message(FATAL_ERROR "The mutants need Ninja and git, which CONTRIBUTING.md's install "
+                        "command installs on Debian.")
   endif()
   file(GLOB mutants CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/mutants/*.diff")
   # The mutants share this machine's cores as CTest's resources (the mutants preset's
@@ -92,7 +93,8 @@ function(boast_copy_sources copy)
                   OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
   execute_process(COMMAND "${GIT}" -C "${SOURCE_DIR}" rev-parse --path-format=absolute
                           --git-common-dir
-                  OUTPUT_VARIABLE theirs OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+                  OUTPUT_VARIABLE theirs OUTPUT_STRIP_TRAILING_WHITESPACE
+                  COMMAND_ERROR_IS_FATAL ANY)
   string(REPLACE "\n" ";" tracked "${tracked}")
   foreach(path IN LISTS tracked)
     get_filename_component(folder "${path}" DIRECTORY)
