@@ -58,38 +58,15 @@ for entry in entries or sys.exit(f"{path} shows nothing compiled"):
 PYTHON
 }
 
-# Runs the steps that follow side by side, each a function step_NAME given as NAME, or a script
-# given by its path, with its output in the folder $1; shows each step's output as it ends. The
-# first step that fails stops the others, each with all that it started, and fails the run,
-# naming it: what it says is what needs mending, and the rest would only take time.
+# Runs the commands that follow side by side, each a string that a shell reads, by GNU parallel:
+# each command's output is shown whole as it ends, and the first that fails stops the others,
+# with all that they started, and fails the run, naming it, as the job log $1 records each
+# command, its time and how it ended.
 side_by_side() {
-    local logs=$1 step pid status said
-    local -A running=() started=()
-    mkdir -p "$logs"
-    set -m # each step in a process group of its own, which can be stopped whole
-    for step in "${@:2}"; do
-        if declare -F "step_$step" >/dev/null; then step=step_$step; fi
-        "$step" >"$logs/${step##*/}.log" 2>&1 &
-        running[$!]=$step started[$!]=$SECONDS
-    done
-    set +m
-    # Stopped in turn, as a step of an outer run, it stops its own steps.
-    trap 'for pid in "${!running[@]}"; do kill -TERM -- "-$pid" 2>/dev/null; done; exit 143' TERM
-    while ((${#running[@]} > 0)); do
-        status=0
-        wait -n -p pid "${!running[@]}" || status=$?
-        step=${running[$pid]}
-        unset "running[$pid]"
-        ((status == 0)) && said=passed || said="FAILED (exit $status)"
-        echo "==== ${step#step_}: $said in $((SECONDS - started[$pid])) s; its output:"
-        cat "$logs/${step##*/}.log"
-        if ((status != 0)); then
-            for pid in "${!running[@]}"; do
-                kill -TERM -- "-$pid" 2>/dev/null && echo "==== ${running[$pid]#step_}: stopped"
-            done
-            wait || true
-            fail "${step#step_} failed"
-        fi
-    done
-    trap - TERM
+    local log=$1 status=0
+    parallel --will-cite --jobs 0 --halt now,fail=1 --joblog "$log" ::: "${@:2}" || status=$?
+    # The job log: a line of names, then a job a line, tab-separated: its time is the 4th
+    # field, its exit value the 7th, the signal that ended it the 8th and its command the 9th.
+    awk -F '\t' 'NR > 1 {printf "==== %s: exit %s, signal %s, in %.0f s\n", $9, $7, $8, $4}' "$log"
+    ((status == 0)) || fail "$(awk -F '\t' 'NR > 1 && $7 > 0 {print $9}' "$log") failed"
 }

@@ -12,7 +12,8 @@ list(TRANSFORM versions PREPEND clang-format- OUTPUT_VARIABLE clang_format_names
 find_program(BOAST_CLANG_TIDY NAMES clang-tidy ${clang_tidy_names})
 if(BOAST_ANALYSE)
   if(NOT BOAST_CLANG_TIDY)
-    message(FATAL_ERROR "The analyse build needs clang-tidy (Debian: clang-tidy).")
+    message(FATAL_ERROR "The analyse build needs clang-tidy, which CONTRIBUTING.md's install "
+                        "command installs on Debian.")
   endif()
   find_program(BOAST_CPPCHECK cppcheck REQUIRED)
   # Findings are errors here, whatever .clang-tidy says; the headers checked are those under the
@@ -42,7 +43,7 @@ set(tools BOAST_CLANG_FORMAT BOAST_SHELLCHECK BOAST_PYFLAKES Python3_EXECUTABLE 
 foreach(tool IN LISTS tools)
   if(NOT ${tool})
     set(refusal "The checks need clang-format, shellcheck, pyflakes3, Python 3 and clang-tidy \
-(Debian: clang-format, shellcheck, pyflakes3, python3, clang-tidy); ${tool} was not found.")
+(which CONTRIBUTING.md's install command installs on Debian); ${tool} was not found.")
   endif()
 endforeach()
 foreach(target format-check format lint)

@@ -5,4 +5,4 @@
 set(BOAST_MINGW_CXX_NAMES
   x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-g++ x86_64-w64-mingw32-g++-win32)
 set(BOAST_MINGW_MISSING "No MinGW-w64 C++ compiler for x86_64 (x86_64-w64-mingw32-g++) was \
-found (Debian: g++-mingw-w64-x86-64-posix, Fedora: mingw64-gcc-c++)")
+found (Fedora: mingw64-gcc-c++, and on Debian CONTRIBUTING.md's install command installs it)")
