@@ -140,7 +140,7 @@ if(missing)
                         "these are missing: ${missing}.")
   endif()
   feature_summary(WHAT DISABLED_FEATURES VAR summary DESCRIPTION "Test tools missing (the tests \
-named skip, saying why; on Debian, CONTRIBUTING.md's install command installs them all):")
+named skip, saying why, and on Debian CONTRIBUTING.md's install command installs them all):")
   message(STATUS "${summary}")
 endif()
 file(CONFIGURE OUTPUT test-tools.json CONTENT "${boast_test_tools_json}\n")
