@@ -122,15 +122,15 @@ function(boast_apply mutant copy)
   endif()
   set(applied ${applied} PARENT_SCOPE)
 endfunction()
-if(REFRESH)
+if(NOT DEFINED MUTANT)
   find_program(GIT git REQUIRED)
 endif()
 set(git "${GIT}" -C src -c user.name=boast -c user.email=boast@localhost -c commit.gpgsign=false)
 
-# With -DREFRESH=ON, and nothing else, from the sources' folder: each mutant that still merges
-# onto today's sources is written again on them, its header kept, so that its context is theirs;
-# one that does not merge is named, and left as it is.
-if(REFRESH)
+# Run alone, `cmake -P tests/mutants.cmake` with no MUTANT: each mutant that still applies to
+# today's sources is written again on them, its header kept, so that its context is theirs; one
+# that does not is named, and left as it is.
+if(NOT DEFINED MUTANT)
   set(SOURCE_DIR "${CMAKE_CURRENT_LIST_DIR}/..")
   set(temporary "$ENV{TMPDIR}")
   if(NOT temporary)
