@@ -6,6 +6,12 @@ source "$(dirname "${BASH_SOURCE[0]}")/../tests/skip_and_fail.sh"
 # shellcheck source=../tests/documented_command.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../tests/documented_command.sh"
 
+# Runs the command $1 of the Markdown document $2 (README.md by default) as a reader pastes it into
+# a shell, whole, in the current folder, each of its commands required to succeed.
+run_documented() {
+    bash -e -c "$(documented_command "$@")"
+}
+
 # The names of the commands of the Markdown documents $@, from the sources' root: "DOCUMENT NAME"
 # a line, in the order that they stand.
 documented_names() {
