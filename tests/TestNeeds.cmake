@@ -38,12 +38,14 @@ function(boast_set_needs json)
         endif()
       endforeach()
     endforeach()
-    if(reasons)
-      string(STRIP "${reasons}" reasons)
-      list(APPEND environment "BOAST_TEST_MISSING=${reasons}")
-    endif()
     set(fixtures test_run ${set_FIXTURES})
     set_tests_properties("${test}" PROPERTIES LABELS "${labels}" ENVIRONMENT "${environment}"
       SKIP_RETURN_CODE 77 FIXTURES_REQUIRED "${fixtures}")
+    # A test that skips says so first, exiting 77, or, as a CMake script cannot, ending there.
+    if(reasons)
+      string(STRIP "${reasons}" reasons)
+      set_tests_properties("${test}" PROPERTIES SKIP_REGULAR_EXPRESSION "SKIPPED: "
+        ENVIRONMENT "${environment};BOAST_TEST_MISSING=${reasons}")
+    endif()
   endforeach()
 endfunction()

@@ -6,7 +6,8 @@
 # - a test that needs a tool carries the tool's name as a label and is handed its path in the
 #   tool's variable (BOAST_STRACE...), which no other test is, so that a test that uses a tool
 #   it does not declare fails; where a tool is missing, the test is handed why in
-#   BOAST_TEST_MISSING instead, and skips, saying it (exit 77: test_main.cpp, skip_and_fail.sh);
+#   BOAST_TEST_MISSING instead, and skips, saying it (test_main.cpp, skip_and_fail.sh and
+#   check_configure.cmake);
 # - test-tools.json, in this folder, holds it as found: TestNeeds.cmake reads it, for the tests
 #   added here and for those that GoogleTest's discovery adds, and so does CI.
 # Every test runs with a HOME and a TMPDIR of its own, which the fixture test_run makes empty

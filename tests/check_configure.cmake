@@ -18,6 +18,10 @@
 #             and any other whose every test here needs one of those too.
 # Usage: cmake -DMODE=... -DCTEST=... -DSOURCES=... -DBUILD=this tree -DREADELF=... -P THIS
 cmake_minimum_required(VERSION 3.25)
+if(DEFINED ENV{BOAST_TEST_MISSING}) # a tool that the test needs is missing (TestTools.cmake)
+  message(STATUS "SKIPPED: $ENV{BOAST_TEST_MISSING}")
+  return()
+endif()
 include("${SOURCES}/cmake/Json.cmake")
 string(RANDOM LENGTH 8 name)
 set(tree "$ENV{TMPDIR}/boast-configure-${name}")
