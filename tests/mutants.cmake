@@ -110,11 +110,16 @@ endfunction()
 # Applies the diff `mutant` to the copy `copy` and stages it, setting `applied` to 0 where it
 # does: by a three-way merge from the blob that it was written on, or, where an edit beside the
 # lines that it mutates makes the merge conflict, by those lines alone, wherever they now stand
-# (git apply -C0, which reads no context). A diff that neither applies is stale.
+# (git apply -C0, which reads no context): only where each of its hunks removes a line, since
+# lines that are only added would then stand wherever their line numbers fall. A diff that
+# applies neither way is stale.
 function(boast_apply mutant copy)
   execute_process(COMMAND ${git} apply --3way "${mutant}" WORKING_DIRECTORY "${copy}"
                   RESULT_VARIABLE applied OUTPUT_QUIET ERROR_QUIET)
-  if(NOT applied EQUAL 0)
+  file(READ "${mutant}" diff)
+  # A hunk of context and added lines alone, up to the next hunk, file or the end.
+  string(REGEX MATCH "\n@@[^\n]*\n([ +\\][^\n]*\n)*(@@|diff |$)" adds_alone "${diff}")
+  if(NOT applied EQUAL 0 AND NOT adds_alone)
     execute_process(COMMAND ${git} reset -q --hard WORKING_DIRECTORY "${copy}"
                     COMMAND_ERROR_IS_FATAL ANY)
     execute_process(COMMAND ${git} apply --index -C0 "${mutant}" WORKING_DIRECTORY "${copy}"
