@@ -153,7 +153,7 @@ TEST(Documents, CommandsShowTheTextsInUtf8AsTheyArrive)
         const TempDir dir;
         for (const char* folder : {"build", "bin"}) {
             std::filesystem::create_directory(dir.file(folder));
-            std::filesystem::create_symlink(BOAST_RECORDING_PROGRAM, dir.file(folder) + "/boast");
+            std::filesystem::create_symlink(found::kRecording, dir.file(folder) + "/boast");
         }
         std::string path = "PATH=" + dir.file("bin");
         path += std::string(":") + std::getenv("PATH");
@@ -166,7 +166,7 @@ TEST(Documents, CommandsShowTheTextsInUtf8AsTheyArrive)
         // would wait for the end of its input.
         for (const char* folder : {"build", "bin"}) {
             std::filesystem::remove(dir.file(folder) + "/boast");
-            std::filesystem::create_symlink(BOAST_PROGRAM, dir.file(folder) + "/boast");
+            std::filesystem::create_symlink(found::kProgram, dir.file(folder) + "/boast");
         }
         Launch launch;
         launch.args = {"-c", R"(cd "$1" && eval "$2")", "-", dir.file(""), command};

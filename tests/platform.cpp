@@ -1,5 +1,6 @@
 #include "platform.h"
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 #include <utility>
@@ -13,11 +14,33 @@
 namespace boast_test {
 namespace {
 
+const std::array<const char*, 3> kNames{"Native", "Wine", "Qemu"};
+
+// The platform's row of those that configure cross-builds for the tests: the one that its
+// runner's name names.
+const found::BuiltPlatform& built(Platform platform)
+{
+    for (const found::BuiltPlatform& row : found::kPlatforms) {
+        if (name_of(platform) == row.runner) {
+            return row;
+        }
+    }
+    throw std::logic_error(name_of(platform) + " is no platform that configure cross-builds");
+}
+
+// Runs the platform's programs as they are built for it, with the runner's own settings.
+Runner built_with(Platform platform, Runner run)
+{
+    run.program = built(platform).program;
+    run.recording = built(platform).recording;
+    return run;
+}
+
 Runner native()
 {
     Runner run;
-    run.program = BOAST_PROGRAM;
-    run.recording = BOAST_RECORDING_PROGRAM;
+    run.program = found::kProgram;
+    run.recording = found::kRecording;
     run.line_end = "\n";
     return run;
 }
@@ -25,7 +48,6 @@ Runner native()
 Runner wine()
 {
     Runner run;
-    run.program = BOAST_WINDOWS_PROGRAM;
     run.launch.wrapper = {found::tool("BOAST_WINE")};
     run.launch.extra_env.assign(found::kWineEnvironment.begin(), found::kWineEnvironment.end());
     run.launch.extra_env.push_back("WINESERVER=" + found::tool("BOAST_WINESERVER"));
@@ -34,14 +56,12 @@ Runner wine()
     run.runners_own = std::regex(R"(^(wine|wine64|wineserver|wineboot|err|fixme)(:| )|)"
                                  R"(^[0-9a-f]{4}:(err|warn|fixme|trace):)");
     run.started = std::regex(R"(^[0-9a-f]{4}:trace:loaddll:.*Loaded L".*\\boast\.exe")");
-    return run;
+    return built_with(Platform::Wine, run);
 }
 
 Runner qemu()
 {
     Runner run;
-    run.program = BOAST_AARCH64_PROGRAM;
-    run.recording = BOAST_AARCH64_RECORDING;
     run.launch.wrapper = {found::tool("BOAST_QEMU")};
     run.line_end = "\n";
     // Its log of the program's system calls begins once the program runs, where the emulator's
@@ -49,15 +69,14 @@ Runner qemu()
     // that no line of it, whole or cut off when the program is ended, is taken for the program's.
     run.start_log = {"-d", "strace", "-D"};
     run.started = std::regex(R"(^[0-9]+ )");
-    return run;
+    return built_with(Platform::Qemu, run);
 }
 
 } // namespace
 
 std::string name_of(Platform platform)
 {
-    static const std::array<const char*, 3> names{"Native", "Wine", "Qemu"};
-    return names.at(static_cast<std::size_t>(platform));
+    return kNames.at(static_cast<std::size_t>(platform));
 }
 
 void PrintTo(Platform platform, std::ostream* out)
@@ -65,21 +84,31 @@ void PrintTo(Platform platform, std::ostream* out)
     *out << name_of(platform);
 }
 
+// The native platform, and those that configure cross-builds, each by its runner's name; where
+// `posix_only`, those of POSIX programs alone.
+std::vector<Platform> platforms(bool posix_only)
+{
+    std::vector<Platform> platforms{Platform::Native};
+    for (const found::BuiltPlatform& row : found::kPlatforms) {
+        const auto named = std::find(kNames.begin(), kNames.end(), std::string(row.runner));
+        if (named == kNames.end()) {
+            throw std::logic_error(std::string(row.runner) + " is no runner of platform.cpp's");
+        }
+        if (row.posix || !posix_only) {
+            platforms.push_back(static_cast<Platform>(named - kNames.begin()));
+        }
+    }
+    return platforms;
+}
+
 std::vector<Platform> posix_platforms()
 {
-    if (BOAST_WITH_AARCH64) {
-        return {Platform::Native, Platform::Qemu};
-    }
-    return {Platform::Native};
+    return platforms(true);
 }
 
 std::vector<Platform> all_platforms()
 {
-    std::vector<Platform> platforms = posix_platforms();
-    if (BOAST_WITH_WINDOWS) {
-        platforms.insert(platforms.begin() + 1, Platform::Wine);
-    }
-    return platforms;
+    return platforms(false);
 }
 
 std::vector<Platform> recording_platforms()

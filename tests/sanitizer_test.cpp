@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 
 #include "child_process.h"
+#include "found_tools.h"
 #include "test_folder.h"
 
 namespace boast_test {
@@ -37,7 +38,7 @@ TEST(SanitizedBuild, StopsTheProbeAtEachFaultWithTheSanitizersReport)
         launch.args = {fault.argument};
         launch.extra_env = {"ASAN_OPTIONS=halt_on_error=0", "UBSAN_OPTIONS=halt_on_error=0"};
         launch.stderr_fd = errors.get();
-        Child probe(BOAST_SANITIZER_PROBE, launch);
+        Child probe(found::kSanitizerProbe, launch);
         const std::optional<int> status = probe.wait_for(std::chrono::seconds(30));
         ASSERT_TRUE(status) << "the probe did not end";
 
