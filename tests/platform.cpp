@@ -90,7 +90,7 @@ std::vector<Platform> platforms(bool posix_only)
 {
     std::vector<Platform> platforms{Platform::Native};
     for (const found::BuiltPlatform& row : found::kPlatforms) {
-        const auto named = std::find(kNames.begin(), kNames.end(), std::string(row.runner));
+        const auto* const named = std::find(kNames.begin(), kNames.end(), std::string(row.runner));
         if (named == kNames.end()) {
             throw std::logic_error(std::string(row.runner) + " is no runner of platform.cpp's");
         }
