@@ -20,12 +20,13 @@ const std::array<const char*, 3> kNames{"Native", "Wine", "Qemu"};
 // runner's name names.
 const found::BuiltPlatform& built(Platform platform)
 {
-    for (const found::BuiltPlatform& row : found::kPlatforms) {
-        if (name_of(platform) == row.runner) {
-            return row;
-        }
+    const auto* const row = std::find_if(
+        found::kPlatforms.begin(), found::kPlatforms.end(),
+        [&](const found::BuiltPlatform& each) { return name_of(platform) == each.runner; });
+    if (row == found::kPlatforms.end()) {
+        throw std::logic_error(name_of(platform) + " is no platform that configure cross-builds");
     }
-    throw std::logic_error(name_of(platform) + " is no platform that configure cross-builds");
+    return *row;
 }
 
 // Runs the platform's programs as they are built for it, with the runner's own settings.
