@@ -21,12 +21,17 @@ documented_names() {
 # The names of the README's commands that make the downloads: each marked package-NAME.
 package_commands() { documented_names README.md | sed -n 's/^README.md \(package-.*\)/\1/p'; }
 
-# The field $2 of the package description that configure wrote in the tree $1; a list's items
-# in one line, between spaces.
-described() {
-    python3 -c 'import json, sys; value = json.load(open(sys.argv[1]))[sys.argv[2]]
-print(" ".join(value) if isinstance(value, list) else value)' "$1/boast-package.json" "$2"
+# The value at the keys $2... of the JSON file $1: a list's items, or an object's keys, one a line.
+json_value() {
+    python3 -c 'import json, sys
+value = json.load(open(sys.argv[1]))
+for key in sys.argv[2:]:
+    value = value[key]
+print(*value, sep="\n") if isinstance(value, (list, dict)) else print(value)' "$@"
 }
+
+# The field $2 of the package description that configure wrote in the tree $1.
+described() { json_value "$1/boast-package.json" "$2"; }
 
 # Asserts that the command $1, which starts a built boast as a document gives it, run by bash,
 # writes the script's first line in code page 852 (its pace is the tests' to judge), and ends

@@ -21,17 +21,3 @@ function(boast_json_set var key)
   string(JSON json SET "${${var}}" "${key}" "${values}")
   set(${var} "${json}" PARENT_SCOPE)
 endfunction()
-
-# boast_json_indices(OUT JSON MEMBER...): the indices of the array at MEMBER... of JSON, in OUT,
-# for foreach(IN LISTS); none for an empty array.
-function(boast_json_indices out json)
-  string(JSON count LENGTH "${json}" ${ARGN})
-  set(indices "")
-  if(count GREATER 0)
-    math(EXPR last "${count} - 1")
-    foreach(index RANGE ${last})
-      list(APPEND indices ${index})
-    endforeach()
-  endif()
-  set(${out} "${indices}" PARENT_SCOPE)
-endfunction()

@@ -9,8 +9,7 @@
 # - Windows, MSVC-style: the static C and C++ runtime. macOS: the ordinary link, and no package.
 # BOAST_LINK_STATIC=OFF asks for the ordinary link everywhere, as distributions want. A way that
 # links is cached; one that does not is tried again at the next configure, once its library is
-# installed. Release programs are stripped as they are linked, so that the program built is the
-# one packaged, and Windows programs carry no link time: the same sources then give the same bytes.
+# installed.
 option(BOAST_LINK_STATIC "Link the C and C++ runtimes into boast where the toolchain can" ON)
 include(CheckLinkerFlag)
 
@@ -126,8 +125,9 @@ if(APPLE)
 packaged for Linux and Windows alone.")
 endif()
 
-# boast_stripped: whether the build type strips boast as it links, which the package target
-# holds the program to; a generator expression, 1 or 0.
+# Release programs are stripped as they are linked, so that the program built is the one
+# packaged, and Windows programs carry no link time: the same sources then give the same bytes.
+# boast_stripped, 1 or 0 by the build type, is what the package target holds the program to.
 set(boast_stripped 0)
 if(gnu_driver AND NOT APPLE)
   set(boast_stripped "$<CONFIG:Release,MinSizeRel>")

@@ -4,7 +4,19 @@
 # whose fixture it requires. Included by tests/CMakeLists.txt for the tests that it adds, and by
 # CTest for those that GoogleTest's discovery adds, which configure cannot name.
 
-include("${CMAKE_CURRENT_LIST_DIR}/../cmake/Json.cmake")
+# boast_json_indices(OUT JSON MEMBER...): the indices of the array at MEMBER... of JSON, in OUT,
+# for foreach(IN LISTS); none for an empty array.
+function(boast_json_indices out json)
+  string(JSON count LENGTH "${json}" ${ARGN})
+  set(indices "")
+  if(count GREATER 0)
+    math(EXPR last "${count} - 1")
+    foreach(index RANGE ${last})
+      list(APPEND indices ${index})
+    endforeach()
+  endif()
+  set(${out} "${indices}" PARENT_SCOPE)
+endfunction()
 
 # Sets the needs from the table `json` on each of the TESTS, which require the fixtures
 # FIXTURES too.
@@ -17,7 +29,8 @@ function(boast_set_needs json)
     set(labels "")
     set(environment "HOME=${run}/home" "TMPDIR=${run}/tmp")
     set(reasons "")
-    foreach(tool IN LISTS tools)
+    foreach(at IN LISTS tools)
+      string(JSON tool MEMBER "${table}" tools ${at})
       boast_json_indices(patterns "${table}" tools ${tool} tests)
       foreach(pattern IN LISTS patterns)
         string(JSON pattern GET "${table}" tools ${tool} tests ${pattern})
@@ -25,10 +38,10 @@ function(boast_set_needs json)
         string(REGEX REPLACE "[][.+?^$(){}|\\\\]" "\\\\\\0" pattern "${pattern}")
         string(REPLACE "*" ".*" pattern "${pattern}")
         if(test MATCHES "^${pattern}$")
-          foreach(field IN ITEMS name variable path missing)
+          foreach(field IN ITEMS variable path missing)
             string(JSON ${field} GET "${table}" tools ${tool} ${field})
           endforeach()
-          list(APPEND labels "${name}")
+          list(APPEND labels "${tool}")
           if(path)
             list(APPEND environment "${variable}=${path}")
           else()

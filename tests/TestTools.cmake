@@ -16,7 +16,7 @@ include(FeatureSummary)
 
 include(Json)
 set(boast_test_run "${CMAKE_CURRENT_BINARY_DIR}/test-run")
-set(boast_test_tools_json "{\"tools\": []}")
+set(boast_test_tools_json "{\"tools\": {}}")
 boast_json_set(boast_test_tools_json "run folder" "${boast_test_run}")
 
 # Finds the tool VAR (find_program's arguments after FIND; or FOUND, its path or "", where it is
@@ -62,12 +62,11 @@ function(boast_test_tool var)
   endif()
   # Its texts go into the environment of the tests, where a semicolon would split them.
   set(entry "{}")
-  foreach(field IN ITEMS name variable path missing setting)
+  foreach(field IN ITEMS variable path missing setting)
     boast_json_set(entry "${field}" "${${field}}")
   endforeach()
   boast_json_set(entry tests ${tool_TESTS} LIST)
-  string(JSON at LENGTH "${boast_test_tools_json}" tools)
-  string(JSON boast_test_tools_json SET "${boast_test_tools_json}" tools ${at} "${entry}")
+  string(JSON boast_test_tools_json SET "${boast_test_tools_json}" tools "${name}" "${entry}")
   set(boast_test_tools_json "${boast_test_tools_json}" PARENT_SCOPE)
 endfunction()
 
