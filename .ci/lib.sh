@@ -30,6 +30,15 @@ for key in sys.argv[2:]:
 print(*value, sep="\n") if isinstance(value, (list, dict)) else print(value)' "$@"
 }
 
+# The packages that hold the file $1, comma-separated: by the name found, where a package's link
+# is (or, with merged /usr, its name outside /usr); else by what it points to.
+owners_of() {
+    local owner
+    owner=$(dpkg-query --search "$1" 2>/dev/null || dpkg-query --search "${1#/usr}" 2>/dev/null ||
+        dpkg-query --search "$(realpath "$1")") || fail "no package holds $1"
+    echo "${owner%%: *}"
+}
+
 # The field $2 of the package description that configure wrote in the tree $1.
 described() { json_value "$1/boast-package.json" "$2"; }
 

@@ -1,7 +1,6 @@
-# How boast is linked, and so whether it is standalone, needing nothing beyond what every system
-# of its kind has: decided here, once boast's targets are defined; the package target packages
-# only a program that is what the way taken makes (its form, in packaging/package.py's FORMS). The
-# ways, each tried by a test link (CheckLinkerFlag), by the target and the compiler driver:
+# How boast is linked, and so whether it needs nothing beyond what every system of its kind has;
+# the package target packages only a program of the form that the way taken makes (FORMS in
+# packaging/package.py). The ways, each tried by a test link, by the target and the driver:
 # - ELF systems, GCC-style: a static PIE (needs nothing, keeps address space randomisation); else
 #   the C++ runtime linked in (needs the C library alone); else the ordinary link.
 # - Windows, GCC-style (MinGW-w64): -static, else the ordinary link; where -static fails, it is

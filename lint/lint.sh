@@ -1,11 +1,9 @@
 #!/usr/bin/env bash
-# The lints of every tracked file of its kind, as `cmake --build build --target lint` runs them
-# (cmake/CodeChecks.cmake finds the tools): shellcheck -x and `set -euo pipefail` in every shell
-# script, known by its name or its first line; pyflakes on every Python file; every tracked file
-# within the width that .editorconfig gives it; the program's sources split by _WIN32 alone; and
-# the version named in project() and boast.1 alone. No one tool knows the project's rules of
-# which file is what kind, nor reads .editorconfig's widths. Every lint runs, and each names
-# what it found; any finding fails the run.
+# The lints of every tracked file of its kind, as the lint target runs them: shellcheck -x and
+# `set -euo pipefail` in every shell script, known by its name or its first line; pyflakes on
+# every Python file; each file within the width that .editorconfig gives it; the program's sources
+# split by _WIN32 alone; the version named in project() and boast.1 alone. No one tool knows which
+# file is what kind here, nor holds files to .editorconfig's widths. Any finding fails the run.
 # Usage: lint.sh GIT SHELLCHECK PYFLAKES PYTHON CLANG_TIDY VERSION, in the sources' top folder.
 set -euo pipefail
 

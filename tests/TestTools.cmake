@@ -110,7 +110,7 @@ boast_test_tool(BOAST_WINESERVER NAME wineserver
   FIND NAMES wineserver HINTS "${wine_folder}" PATHS /usr/lib/wine
   FOR "Wine's server, to start and stop Wine" PROGRAM WINDOWS TESTS "*/Wine" "WinePrefix.*"
   INSTALL "${wine_packages}")
-boast_test_tool(BOAST_AARCH64_CXX NAME "AArch64 C++ compiler" FIND NAMES aarch64-linux-gnu-g++
+boast_test_tool(BOAST_AARCH64_CXX NAME AArch64-GCC FIND NAMES aarch64-linux-gnu-g++
   FOR "to cross-build the AArch64 program" PROGRAM AARCH64 TESTS "*Qemu"
   INSTALL "Install it (Fedora: gcc-c++-aarch64-linux-gnu).")
 boast_test_tool(BOAST_QEMU NAME qemu-user FIND NAMES qemu-aarch64 qemu-aarch64-static
