@@ -57,9 +57,8 @@ check_writes_first_line() {
 }
 
 # Asserts of the compile commands of the build tree $1 what $2 asks: "ci", that each is of
-# warnings as errors and of C++17 without a compiler's extensions, as CI builds every tree;
-# "user", that none makes a warning an error, as nobody asked for that; or a compiler's name,
-# that it ran each. A tree with no compile commands fails: what it compiled cannot be shown.
+# warnings as errors and of C++17 without a compiler's extensions, as CI builds every tree; or a
+# compiler's name, that it ran each. A tree with no compile commands fails: it shows nothing.
 check_compile_commands() {
     python3 - "$1/compile_commands.json" "$2" <<'PYTHON' || fail "$1 was not compiled as $2 asks"
 import json, os, shlex, sys
@@ -67,13 +66,10 @@ path, wanted = sys.argv[1:]
 entries = json.load(open(path, encoding="utf-8")) if os.path.getsize(path) else []
 for entry in entries or sys.exit(f"{path} shows nothing compiled"):
     words = entry.get("arguments") or shlex.split(entry["command"])
-    errors = [word for word in words if word.startswith(("-Werror", "-pedantic-errors", "/WX"))]
     if wanted == "ci" and not ({"-Werror", "/WX"} & set(words) and {"-std=c++17", "/std:c++17"}
                                & set(words)):
         sys.exit(f"{entry['file']} was compiled without warnings as errors or C++17: {words}")
-    if wanted == "user" and errors:
-        sys.exit(f"{entry['file']} makes warnings errors ({' '.join(errors)}) unasked")
-    if wanted not in ("ci", "user") and not os.path.basename(words[0]).startswith(wanted):
+    if wanted != "ci" and not os.path.basename(words[0]).startswith(wanted):
         sys.exit(f"{entry['file']} was compiled by {words[0]}, not {wanted}")
 PYTHON
 }

@@ -1,17 +1,14 @@
 #!/usr/bin/env python3
 """Makes boast's downloads, each with its SHA-256 file and build record beside it: `program`,
-the package of a built boast; `source`, the sources of its commit, by git archive. What a package
-is made of is the description that configure writes (boast-package.json in the build tree).
+the package of a built boast; `source`, the sources of its commit, by git archive; as the
+description that configure writes (boast-package.json in the build tree) says.
 
 CPack would take from the machine what this fixes, so that the same sources and tools give the
-same bytes: the build installed with `cmake --install`, its reader's text from its template (it
-names the commit), the texts that the description names in CR LF; entries in name order, owner
-0:0 with no names, folders and programs 0755 and other files 0644, every time one date
-(SOURCE_DATE_EPOCH, else the commit's). The package names its commit as git's archives do (a pax
-global header, a zip comment). No Python module reads what a program needs: the toolchain's
-readelf or objdump does, and a program is packaged only where it needs no more than FORMS says of
-what configure's link makes. The build record names the tools, with the packages (by dpkg or
-rpm) that hold them, as Debian's .buildinfo does. Each file is renamed into place once written.
+same bytes: the build's install, its reader's text, the texts that the description names in CR
+LF; entries in name order, owned by 0:0 with no names, in modes 0755 and 0644, all of one date
+(SOURCE_DATE_EPOCH, else the commit's), naming the commit as git's archives do. A program is
+packaged only where it needs no more than FORMS says, as the toolchain's readelf or objdump
+shows. The record names the tools with the packages that hold them, as a Debian .buildinfo does.
 """
 
 import argparse, calendar, configparser, gzip, hashlib, json, os, platform, re, shutil, stat

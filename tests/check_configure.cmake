@@ -3,6 +3,8 @@
 # tree's cache, its description boast-package.json, its table of test tools, CTest's listing):
 #   misspelt  a misspelt option of boast's own, -DBOAST_NO_SUCH_SETTING=ON, stops the configure,
 #             naming it;
+#   warnings  a user's tree, with no CXXFLAGS of the user's, makes no warning an error, as its
+#             compile commands show;
 #   hints     the hints of CMake's find modules (Python3_EXECUTABLE, Python3_ROOT_DIR,
 #             GTest_ROOT) are left to them, and configure goes on;
 #   packager  -DBOAST_LINK_STATIC=OFF takes the ordinary link, which makes no form of program
@@ -104,6 +106,15 @@ if(MODE STREQUAL "misspelt")
     list(APPEND faults "configure stopped without naming BOAST_NO_SUCH_SETTING:\n${said}")
   endif()
   set(said "a misspelt option stops the configure, which names it")
+elseif(MODE STREQUAL "warnings")
+  set(ENV{CXXFLAGS} "")
+  configure(0 -DBUILD_TESTING=OFF)
+  file(READ "${tree}/compile_commands.json" commands)
+  string(REGEX MATCH "[\" ](-Werror|-pedantic-errors|/WX)[=\" ]" error "${commands}")
+  if(error)
+    list(APPEND faults "a user's build makes warnings errors: ${error}")
+  endif()
+  set(said "a user's build makes no warning an error")
 elseif(MODE STREQUAL "hints")
   configure(0 -DBUILD_TESTING=OFF "-DPython3_EXECUTABLE=${PYTHON}" -DPython3_ROOT_DIR=/usr
             -DGTest_ROOT=/usr)
