@@ -259,11 +259,14 @@ def stage_program(package, args, stage, commit):
                                 os.path.join(os.path.dirname(__file__), "install_into.cmake")])
     if installed.returncode != 0:
         fail("the install failed; see above")
+    if package["manual"] and not os.path.isfile(os.path.join(top, package["manual"])):
+        fail(f"the install put no {package['manual']} in place, the manual that its reader's "
+             "text names")
     write_text(package["readme"], os.path.join(top, package["readme name"]), {
         "VERSION": package["version"], "PACKAGE": package["name"],
         "MACHINE": MACHINES.get(package["processor"], ("", package["processor"]))[1],
         "SOURCE_PACKAGE": package["source name"], "NEEDS": FORMS[package["form"]][0],
-        "DESCRIPTION": package["description"],
+        "DESCRIPTION": package["description"], "MANUAL": package["manual"],
         "COMMIT": commit or "(none: these sources name no commit)"}, width(package["source dir"]))
     for text in package["crlf"]:  # so that every Notepad shows them as they were written
         with open(os.path.join(top, text), "rb") as source:
@@ -305,11 +308,13 @@ def program_record(package):
                               []).append(name)
     linker = said_by(compiler, "-print-prog-name=ld")
     linker = linker if os.path.isabs(linker) else shutil.which(linker or "ld")
+    renderer = package["renderer"]  # of the manual, where the package holds one rendered
     return {"Linking": package["linking"], "Compiler": tool(compiler, package["compiler id"]),
             "Linked-in": "; ".join(f"{holder} for {', '.join(names)}" for holder, names
                                    in by_package.items()) or "(not known for this toolchain)",
             "Linker": system_package(linker) if linker else "(not found)",
-            "CMake": tool(package["cmake"])}
+            "CMake": tool(package["cmake"]),
+            **({"Manual": tool(renderer, os.path.basename(renderer))} if renderer else {})}
 
 def write_into_place(path, content):
     """Writes content (bytes, or a function that writes) beside path, then renames it there."""

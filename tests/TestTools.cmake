@@ -85,7 +85,8 @@ boast_test_tool(BOAST_STRACE NAME strace FIND NAMES strace
         "Kinds/UnwritableStdout.FirstFailedWriteIsTheLastWhileThePausesGoOn/*_Native"
   INSTALL "Install strace (Fedora: strace).")
 boast_test_tool(BOAST_MANDOC NAME mandoc FIND NAMES mandoc
-  FOR "to lint the man page" TESTS "ManPage.LintsCleanAndRenders"
+  FOR "to lint the man page, and render boast.exe's manual"
+  TESTS "ManPage.LintsCleanAndRenders" "WindowsProgram.ManualShowsTheScriptWithItsPolishLetters"
   INSTALL "Install mandoc (Fedora: mandoc).")
 boast_test_tool(BOAST_MAN NAME man FIND NAMES man
   FOR "to render the man page as a user reads it"
@@ -97,7 +98,12 @@ boast_test_tool(BOAST_MAN NAME man FIND NAMES man
 include(mingw-w64-names)
 boast_test_tool(BOAST_MINGW_CXX NAME MinGW-w64 FIND NAMES ${BOAST_MINGW_CXX_NAMES}
   FOR "the C++ compiler, to cross-build boast.exe" PROGRAM WINDOWS
-  TESTS "*/Wine" "Configure.TurnsTheTestsOffOnWindows" INSTALL "${BOAST_MINGW_MISSING}.")
+  TESTS "*/Wine" "WindowsProgram.*" "Configure.TurnsTheTestsOffOnWindows"
+  INSTALL "${BOAST_MINGW_MISSING}.")
+boast_test_tool(BOAST_WRESTOOL NAME wrestool FIND NAMES wrestool
+  FOR "to read boast.exe's version resource" PROGRAM WINDOWS
+  TESTS "WindowsProgram.ShowsWhatItIsInItsProperties"
+  INSTALL "Install icoutils (Fedora: icoutils).")
 # Wine's 64-bit loader: wine64 up to Wine 8, where wine may be the 32-bit one (Debian's wine64 is
 # in /usr/lib/wine, off PATH); wine alone in Wine 9 and later, as in Fedora and Arch. Its server
 # is looked for beside it first, since the two must be of one Wine.

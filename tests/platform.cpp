@@ -136,6 +136,11 @@ const Runner& runner(Platform platform)
     }
 }
 
+std::string built_program(Platform platform)
+{
+    return platform == Platform::Native ? found::kProgram : built(platform).program;
+}
+
 Launch on(Platform platform, Launch launch)
 {
     const Launch& runs = runner(platform).launch;

@@ -45,6 +45,8 @@ struct Runner {
 };
 
 const Runner& runner(Platform platform);
+// The program as it is built for the platform, which need not run here.
+std::string built_program(Platform platform);
 
 // A Launch of the platform's runner, with `launch`'s own settings over it.
 Launch on(Platform platform, Launch launch = {});
