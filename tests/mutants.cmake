@@ -4,7 +4,7 @@
 # "Finding: TEXT", a target of the copy's build that must fail with that text in its log (a
 # lint, format-check, the package target, or "analyse", the analyse preset's build), a command of
 # the documents' (cmake --workflow ...), or a check of CI's (.ci/check-...), run on the copy's
-# commit. A mutant that a Wine test kills cross-builds boast.exe too. No mutation tool does this
+# commit. A mutant that a test of boast.exe kills cross-builds it too. No mutation tool does this
 # for a program tested from the outside by CTest: mull and dextool mutate by their own operators,
 # not by named faults each with its killer, and none mutates a project's lints or its packages.
 #
@@ -235,7 +235,8 @@ elseif(fails MATCHES "^cmake ") # a command of the documents', run in the source
   boast_step("" check.log "${CMAKE_COMMAND}" -E chdir src "${CMAKE_COMMAND}" ${command})
 else()
   set(windows OFF)
-  if(NOT EXISTS "${MUTANT}" OR killers MATCHES "/Wine|WinePrefix\\.") # None and Compiled too
+  # None and Compiled too, and a mutant that tests of boast.exe kill, run or read
+  if(NOT EXISTS "${MUTANT}" OR killers MATCHES "/Wine|WinePrefix\\.|WindowsProgram\\.")
     set(windows ON)
   endif()
   set(configure -S src -B build -G Ninja "-DCMAKE_MAKE_PROGRAM=${NINJA}"
