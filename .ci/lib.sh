@@ -6,21 +6,23 @@ source "$(dirname "${BASH_SOURCE[0]}")/../tests/skip_and_fail.sh"
 # shellcheck source=../tests/documented_command.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../tests/documented_command.sh"
 
-# What follows a command that a reader pastes into a shell, in that shell, which the reader goes on
-# using: it fails where the command left the shell in another folder, with a trap set, or with
-# something running in the background, which would outlast the command.
-# shellcheck disable=SC2016 # for the shell that runs the command, given the folder as $0
-left_as_found='
-[[ $PWD == "$0" && -z $(trap -p) && -z $(jobs -p) ]] || {
-    echo "the command leaves its shell in $PWD, with traps: $(trap -p), and jobs: $(jobs -p)" >&2
-    exit 1
-}'
+# A command that a reader pastes into a shell, in that shell, which the reader goes on using:
+# $1 followed by what fails where it left the shell in another folder, with a trap that the shell
+# did not have, or with something running in the background, which would outlast the command.
+# The shell is given the folder as $0. Signals ignored when it started are traps it already had.
+# shellcheck disable=SC2016 # for the shell that runs the command
+as_pasted() {
+    printf '%s\n' 'readonly traps_found=$(trap -p)' "$1" \
+        '[[ $PWD == "$0" && $(trap -p) == "$traps_found" && -z $(jobs -p) ]] || {' \
+        '    echo "it leaves its shell in $PWD, with traps: $(trap -p), jobs: $(jobs -p)" >&2' \
+        '    exit 1' '}'
+}
 
 # Runs the command $1 of the Markdown document $2 (README.md by default) as a reader pastes it into
 # a shell, whole, in the current folder, each of its commands required to succeed, and leaving
 # the shell as it found it.
 run_documented() {
-    bash -e -c "$(documented_command "$@")$left_as_found" "$PWD"
+    bash -e -c "$(as_pasted "$(documented_command "$@")")" "$PWD"
 }
 
 # The names of the commands of the Markdown documents $@, from the sources' root: "DOCUMENT NAME"
