@@ -44,7 +44,9 @@ fi
 # that outlived it would hold it otherwise.
 start_server() {
     "$wineserver" -p60 {lock}<&- </dev/null >/dev/null 2>&1 || true # where it runs already
-    "$wine" cmd /c exit >/dev/null 2>&1 {lock}<&-
+    "$wine" cmd /c exit >"$TMPDIR/start.log" 2>&1 {lock}<&- ||
+        fail "Wine could not start in the prefix (exit $?): $(cat "$TMPDIR/start.log")"
+    rm "$TMPDIR/start.log"
 }
 
 case $action in
