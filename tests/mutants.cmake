@@ -42,7 +42,34 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
 \"minor\": 0}, \"local\": [{\"cores\": [{\"id\": \"all\", \"slots\": ${cores}}]}]}\n")
   # One Wine prefix for all, whose server no copy stops: its lock keeps their tests apart.
   set(wine_prefix "${CMAKE_CURRENT_BINARY_DIR}/wine-prefix")
-  foreach(diff Compiled None ${mutants})
+  # The verdict itself is held by two mutants that must survive: a real one whose header also
+  # names a test that cannot catch it, and one whose finding no log shows. Each is NAME|the
+  # mutant it is made of|text of its header|what replaces that text (put first, where it is
+  # none)|its verdict, and it passes where its verdict is SURVIVED for that reason alone.
+  set(verdict_dir "${CMAKE_CURRENT_BINARY_DIR}/verdicts")
+  set(verdicts
+    "SurvivesAKillerThatPasses|FirstStageALineShort||Killed-by: ManPage.LintsCleanAndRenders\n|\
+SURVIVED: ManPage\\.LintsCleanAndRenders passed"
+    "SurvivesAFindingNotShown|UnquotedWordInATestScript|Finding: SC2086|Finding: SC0000|\
+SURVIVED: lint passed, or failed without \"SC0000\"")
+  set(verdict_tests "")
+  foreach(verdict IN LISTS verdicts)
+    string(REPLACE "|" ";" verdict "${verdict}")
+    list(GET verdict 0 name)
+    list(GET verdict 1 base)
+    list(GET verdict 2 from)
+    list(GET verdict 3 to)
+    list(GET verdict 4 "verdict_${name}")
+    file(READ "${CMAKE_CURRENT_SOURCE_DIR}/mutants/${base}.diff" diff)
+    if(from STREQUAL "")
+      string(PREPEND diff "${to}")
+    else()
+      string(REPLACE "${from}" "${to}" diff "${diff}")
+    endif()
+    file(WRITE "${verdict_dir}/${name}.diff" "${diff}")
+    list(APPEND verdict_tests "${verdict_dir}/${name}.diff")
+  endforeach()
+  foreach(diff Compiled None ${mutants} ${verdict_tests})
     get_filename_component(name "${diff}" NAME_WE)
     set(killers "")
     if(EXISTS "${diff}")
@@ -69,6 +96,11 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
     set_tests_properties(Mutant.${name} PROPERTIES
       LABELS mutant RESOURCE_GROUPS cores:1 COST ${cost} TIMEOUT 900 FIXTURES_REQUIRED compiled
       SKIP_REGULAR_EXPRESSION "Mutant\\.${name} skips: ")
+    if(DEFINED verdict_${name})
+      # CMake wraps its error where a space stands.
+      string(REPLACE " " "[ \n]+" verdict "Mutant\\.${name} ${verdict_${name}}")
+      set_tests_properties(Mutant.${name} PROPERTIES PASS_REGULAR_EXPRESSION "${verdict}")
+    endif()
   endforeach()
   set_tests_properties(Mutant.Compiled PROPERTIES FIXTURES_SETUP compiled FIXTURES_REQUIRED ""
     RESOURCE_GROUPS "cores:${cores}")
