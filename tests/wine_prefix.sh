@@ -5,8 +5,9 @@
 # is someone else's, and nothing here touches it. `make` makes the prefix where the folder is
 # missing, and makes it again where the marker names another Wine or none (unfinished), then
 # leaves its server running, with Wine's own programs started, so that no test waits for them
-# or has them write into its log; `stop` stops the server and removes the temporary folder
-# inside the prefix, where Wine keeps its server's socket. Each holds a lock on the folder that
+# or has them write into its log; `stop` stops the server, removes the temporary folder inside
+# the prefix, where Wine keeps its server's socket, and fails where any process that was started
+# in the prefix (WINEPREFIX in its environment) still runs. Each holds a lock on the folder that
 # holds the prefix, as the tests that run boast.exe do, so that two runs (of two build trees that
 # share the prefix) never use it at once. CTest runs `make` before the tests under Wine and `stop`
 # after them.
@@ -49,6 +50,17 @@ start_server() {
     rm "$TMPDIR/start.log"
 }
 
+# The processes, but this script, that were started in the prefix: PID and command, one a line.
+running_in_prefix() {
+    local environ pid
+    for environ in /proc/[0-9]*/environ; do
+        pid=${environ//[^0-9]/}
+        if ((pid != $$ && pid != BASHPID)) && grep -qsxzF "WINEPREFIX=$WINEPREFIX" "$environ"; then
+            echo "$pid $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null || true)"
+        fi
+    done
+}
+
 case $action in
 make)
     wine_version=$("$wine" --version)
@@ -82,7 +94,15 @@ stop)
         "$wineserver" -w
         rm -rf "$TMPDIR"
     fi
-    echo "No wineserver runs for $WINEPREFIX, and $TMPDIR is gone"
+    # Wine's programs end as their server does, a moment after it.
+    for ((wait = 0; wait < 30; wait++)); do
+        left=$(running_in_prefix)
+        [[ -n $left ]] || break
+        sleep 1
+    done
+    [[ -z $left ]] || fail "still running in $WINEPREFIX after its server was stopped:" \
+        "$left"
+    echo "Nothing runs in $WINEPREFIX, and $TMPDIR is gone"
     ;;
 *) fail "no such action: $action" ;;
 esac
