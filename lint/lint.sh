@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The lints of every tracked file of its kind, as the lint target runs them: shellcheck -x and
 # `set -euo pipefail` in every shell script, known by its name or its first line; pyflakes on
-# every Python file; each file within the width that .editorconfig gives it; the program's sources
-# split by _WIN32 alone; the version named in project() and boast.1 alone. No one tool knows which
-# file is what kind here, nor holds files to .editorconfig's widths. Any finding fails the run.
+# every Python file; a finding for a script (#!) of neither kind, which would go unlinted; each
+# file within the width that .editorconfig gives it; the program's sources split by _WIN32
+# alone; the version named in project() and boast.1 alone. No one tool knows which file is what
+# kind here, nor holds files to .editorconfig's widths. Any finding fails the run.
 # Usage: lint.sh GIT SHELLCHECK PYFLAKES PYTHON CLANG_TIDY VERSION, in the sources' top folder.
 set -euo pipefail
 
@@ -14,15 +15,18 @@ found() { # the findings $2 of the lint $1, shown, where there are any
 }
 
 mapfile -t tracked < <("$git" ls-files)
-shell=() python_files=()
+shell=() python_files=() unknown=()
 for file in "${tracked[@]}"; do
     first=$(head -n 1 "$file" | tr -d '\0')
     if [[ $file == *.sh || $first =~ ^#!.*[/\ ](ba)?sh$ || $first == '# shellcheck shell='* ]]; then
         shell+=("$file")
     elif [[ $file == *.py || $first =~ ^#!.*python ]]; then
         python_files+=("$file")
+    elif [[ $first == '#!'* ]]; then # a script that would go unlinted
+        unknown+=("$file: a script that no lint here reads: $first")
     fi
 done
+found "the scripts' kinds" "$(printf '%s\n' "${unknown[@]}")"
 
 "$shellcheck" -x "${shell[@]}" || failed+=(shellcheck)
 found "set -euo pipefail" "$(for script in "${shell[@]}"; do
