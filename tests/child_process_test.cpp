@@ -24,7 +24,7 @@ ignoring sleep 600 & echo $!
 ignoring setsid sleep 600 & echo $!
 wait)";
 
-TEST(ChildProcess, EndsWhatItStartedEvenWhereItIgnoresTheEndingSignals)
+TEST(ChildProcess, EndsAllItStartedEvenIfSignalsAreIgnored)
 {
     for (const bool own_group : {false, true}) {
         SCOPED_TRACE(own_group ? "in a group of its own" : "in the test's group");

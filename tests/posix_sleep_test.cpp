@@ -31,7 +31,7 @@ std::chrono::milliseconds timed_sleep(unsigned long milliseconds)
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
 }
 
-TEST(PosixSleep, BlocksForTheRequestedTimeWithoutSpendingProcessorTime)
+TEST(PosixSleep, BlocksTheTimeAskedWithoutProcessorTime)
 {
     const std::clock_t cpu_before = std::clock();
     const std::chrono::milliseconds slept =

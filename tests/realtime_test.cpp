@@ -93,7 +93,7 @@ std::string programs_own(const std::string& errors, const std::regex& runners_ow
 
 class RealTime : public testing::TestWithParam<Platform> {};
 
-TEST_P(RealTime, FirstLineAtOnceThenOneASecondWithoutSpendingProcessorTime)
+TEST_P(RealTime, FirstLineAtOnceThenOneASecondIdly)
 {
     const Runner& run = runner(GetParam());
     const Fd held = hold(GetParam());
@@ -144,7 +144,7 @@ TEST_P(RealTime, FirstLineAtOnceThenOneASecondWithoutSpendingProcessorTime)
     EXPECT_EQ(programs_own(read_file(dir.file("stderr")), run.runners_own), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Platforms, RealTime, testing::ValuesIn(all_platforms()),
+INSTANTIATE_TEST_SUITE_P(, RealTime, testing::ValuesIn(all_platforms()),
                          [](const auto& platform) { return name_of(platform.param); });
 
 // Ctrl-C, a polite end, and a console or terminal that is closed.
@@ -164,7 +164,7 @@ std::string name_of_signal(int signal_number)
 
 class Interrupt : public testing::TestWithParam<std::tuple<Platform, int>> {};
 
-TEST_P(Interrupt, EndsTheProgramInTheMiddleOfAPause)
+TEST_P(Interrupt, EndsTheProgramInAPause)
 {
     const auto [platform, signal_number] = GetParam();
     const Runner& run = runner(platform);
@@ -183,7 +183,7 @@ TEST_P(Interrupt, EndsTheProgramInTheMiddleOfAPause)
         << "wait status " << *status;
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, Interrupt,
+INSTANTIATE_TEST_SUITE_P(, Interrupt,
                          testing::Combine(testing::ValuesIn(posix_platforms()),
                                           testing::ValuesIn(kInterrupts)),
                          [](const auto& named) {

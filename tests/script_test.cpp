@@ -76,9 +76,9 @@ TEST_P(Pauses, EachLineReachesTheSystemInOneWrite)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Platforms, Script, testing::ValuesIn(recording_platforms()),
+INSTANTIATE_TEST_SUITE_P(, Script, testing::ValuesIn(recording_platforms()),
                          [](const auto& platform) { return name_of(platform.param); });
-INSTANTIATE_TEST_SUITE_P(Platforms, Pauses, testing::ValuesIn(recording_platforms()),
+INSTANTIATE_TEST_SUITE_P(, Pauses, testing::ValuesIn(recording_platforms()),
                          [](const auto& platform) { return name_of(platform.param); });
 
 } // namespace

@@ -48,7 +48,7 @@ constexpr std::array<Offered, 4> kOffered{{
 
 class Surroundings : public RecordedToFileTest, public testing::WithParamInterface<Offered> {};
 
-TEST_P(Surroundings, ArgumentsEnvironmentAndInputChangeNothing)
+TEST_P(Surroundings, LeaveTheOutputAsItIs)
 {
     constexpr int kLines = 125;
     const Offered& offered = GetParam();
@@ -81,44 +81,44 @@ TEST_P(Surroundings, ArgumentsEnvironmentAndInputChangeNothing)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, Surroundings, testing::ValuesIn(kOffered),
+INSTANTIATE_TEST_SUITE_P(, Surroundings, testing::ValuesIn(kOffered),
                          [](const testing::TestParamInfo<Offered>& offered) {
                              return std::string(offered.param.name);
                          });
 
-enum class Unwritable { Closed, Full, ReaderGone };
+enum class OutputFailure { Closed, Full, ReaderGone };
 
-const char* name_of(Unwritable kind)
+const char* name_of(OutputFailure kind)
 {
     switch (kind) {
-    case Unwritable::Closed:
+    case OutputFailure::Closed:
         return "Closed";
-    case Unwritable::Full:
+    case OutputFailure::Full:
         return "Full";
-    case Unwritable::ReaderGone:
+    case OutputFailure::ReaderGone:
         return "ReaderGone";
     }
     return "Unknown";
 }
 
-void PrintTo(Unwritable kind, std::ostream* out)
+void PrintTo(OutputFailure kind, std::ostream* out)
 {
     *out << name_of(kind);
 }
 
 // A standard output that cannot take a line, with whatever must live as long as the program.
 struct UnwritableOutput {
-    explicit UnwritableOutput(Unwritable kind)
+    explicit UnwritableOutput(OutputFailure kind)
     {
         switch (kind) {
-        case Unwritable::Closed:
+        case OutputFailure::Closed:
             fd = kClosed;
             break;
-        case Unwritable::Full:
+        case OutputFailure::Full:
             target = open_fd("/dev/full", O_WRONLY);
             fd = target.get();
             break;
-        case Unwritable::ReaderGone: {
+        case OutputFailure::ReaderGone: {
             Pipe pipe = make_pipe();
             target = std::move(pipe.write_end); // the read end closes with `pipe`
             fd = target.get();
@@ -130,13 +130,13 @@ struct UnwritableOutput {
     int fd = kDevNull;
 };
 
-class UnwritableStdout : public testing::TestWithParam<std::tuple<Platform, Unwritable>> {
+class Unwritable : public testing::TestWithParam<std::tuple<Platform, OutputFailure>> {
 protected:
     [[nodiscard]] static Platform platform() { return std::get<0>(GetParam()); }
-    [[nodiscard]] static Unwritable kind() { return std::get<1>(GetParam()); }
+    [[nodiscard]] static OutputFailure kind() { return std::get<1>(GetParam()); }
 };
 
-TEST_P(UnwritableStdout, FirstFailedWriteIsTheLastWhileThePausesGoOn)
+TEST_P(Unwritable, FirstFailedWriteIsTheLast)
 {
     const TempDir dir;
     const Tracer tracer(platform(), dir.file("trace"));
@@ -158,7 +158,7 @@ TEST_P(UnwritableStdout, FirstFailedWriteIsTheLastWhileThePausesGoOn)
     EXPECT_EQ(calls[0].result, -1);
 }
 
-TEST_P(UnwritableStdout, RealProgramKeepsRunningSilentlyUntilInterrupted)
+TEST_P(Unwritable, RunsOnSilentlyUntilEnded)
 {
     const TempDir dir;
     const UnwritableOutput out(kind());
@@ -177,10 +177,11 @@ TEST_P(UnwritableStdout, RealProgramKeepsRunningSilentlyUntilInterrupted)
     EXPECT_EQ(read_file(dir.file("stderr")), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, UnwritableStdout,
+INSTANTIATE_TEST_SUITE_P(, Unwritable,
                          testing::Combine(testing::ValuesIn(posix_platforms()),
-                                          testing::Values(Unwritable::Closed, Unwritable::Full,
-                                                          Unwritable::ReaderGone)),
+                                          testing::Values(OutputFailure::Closed,
+                                                          OutputFailure::Full,
+                                                          OutputFailure::ReaderGone)),
                          [](const auto& named) {
                              return std::string(name_of(std::get<1>(named.param))) + "_" +
                                     name_of(std::get<0>(named.param));
