@@ -51,11 +51,12 @@ start_server() {
 }
 
 # The processes, but this script, that were started in the prefix: PID and command, one a line.
+# One grep reads every process's environment, those that it lists named before it starts.
 running_in_prefix() {
-    local environ pid
-    for environ in /proc/[0-9]*/environ; do
+    local environs=(/proc/[0-9]*/environ) environ pid
+    for environ in $(grep -lsxzF "WINEPREFIX=$WINEPREFIX" "${environs[@]}"); do
         pid=${environ//[^0-9]/}
-        if ((pid != $$ && pid != BASHPID)) && grep -qsxzF "WINEPREFIX=$WINEPREFIX" "$environ"; then
+        if ((pid != $$ && pid != BASHPID)); then
             echo "$pid $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null || true)"
         fi
     done
@@ -94,10 +95,10 @@ stop)
         "$wineserver" -w
         rm -rf "$TMPDIR"
     fi
-    # Wine's programs end as their server does, a moment after it.
-    for ((wait = 0; wait < 30; wait++)); do
-        left=$(running_in_prefix)
-        [[ -n $left ]] || break
+    # Wine's programs end as their server does, a moment after it. A server left running would
+    # end by itself a minute after its last program (-p60): it must be seen before then.
+    end=$((SECONDS + 10))
+    while left=$(running_in_prefix) && [[ -n $left ]] && ((SECONDS < end)); do
         sleep 1
     done
     [[ -z $left ]] || fail "still running in $WINEPREFIX after its server was stopped:" \
