@@ -53,8 +53,9 @@ start_server() {
 # The processes, but this script, that were started in the prefix: PID and command, one a line.
 # One grep reads every process's environment, those that it lists named before it starts.
 running_in_prefix() {
-    local environs=(/proc/[0-9]*/environ) environ pid
-    for environ in $(grep -lsxzF "WINEPREFIX=$WINEPREFIX" "${environs[@]}"); do
+    local environs=(/proc/[0-9]*/environ) found environ pid
+    mapfile -t found < <(grep -lsxzF "WINEPREFIX=$WINEPREFIX" "${environs[@]}" || true)
+    for environ in "${found[@]}"; do
         pid=${environ//[^0-9]/}
         if ((pid != $$ && pid != BASHPID)); then
             echo "$pid $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null || true)"
