@@ -80,9 +80,9 @@ boast_test_tool(BOAST_GOOGLETEST NAME GoogleTest FOUND "${googletest}"
   INSTALL "Install GoogleTest 1.10 or later (Fedora: gtest-devel).")
 boast_test_tool(BOAST_STRACE NAME strace FIND NAMES strace
   FOR "to see each system call of the program"
-  TESTS "Pauses.EachLineReachesTheSystemInOneWrite/Native"
-        "SteadyState.*/Native"
-        "Unwritable.FirstFailedWriteIsTheLast/*_Native"
+  TESTS "On/Pauses.EachLineReachesTheSystemInOneWrite/Native"
+        "On/SteadyState.*/Native"
+        "On/Unwritable.FirstFailedWriteIsTheLast/*_Native"
   INSTALL "Install strace (Fedora: strace).")
 boast_test_tool(BOAST_MANDOC NAME mandoc FIND NAMES mandoc
   FOR "to lint the man page, and render boast.exe's manual"

@@ -144,7 +144,7 @@ TEST_P(RealTime, FirstLineAtOnceThenOneASecondIdly)
     EXPECT_EQ(programs_own(read_file(dir.file("stderr")), run.runners_own), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(, RealTime, testing::ValuesIn(all_platforms()),
+INSTANTIATE_TEST_SUITE_P(On, RealTime, testing::ValuesIn(all_platforms()),
                          [](const auto& platform) { return name_of(platform.param); });
 
 // Ctrl-C, a polite end, and a console or terminal that is closed.
@@ -183,7 +183,7 @@ TEST_P(Interrupt, EndsTheProgramInAPause)
         << "wait status " << *status;
 }
 
-INSTANTIATE_TEST_SUITE_P(, Interrupt,
+INSTANTIATE_TEST_SUITE_P(On, Interrupt,
                          testing::Combine(testing::ValuesIn(posix_platforms()),
                                           testing::ValuesIn(kInterrupts)),
                          [](const auto& named) {

@@ -40,7 +40,7 @@ TEST_P(Script, IsWrittenByteForByteThroughEveryStage)
     EXPECT_EQ(run.stderr_text, "");
 }
 
-TEST_P(Pauses, OneSecondFollowsEveryLineOnceItIsFlushed)
+TEST_P(Pauses, OneSecondFollowsEachFlushedLine)
 {
     constexpr int kLines = 130;
     const RecordedRun run = record(kLines, GetParam());
@@ -76,9 +76,9 @@ TEST_P(Pauses, EachLineReachesTheSystemInOneWrite)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(, Script, testing::ValuesIn(recording_platforms()),
+INSTANTIATE_TEST_SUITE_P(On, Script, testing::ValuesIn(recording_platforms()),
                          [](const auto& platform) { return name_of(platform.param); });
-INSTANTIATE_TEST_SUITE_P(, Pauses, testing::ValuesIn(recording_platforms()),
+INSTANTIATE_TEST_SUITE_P(On, Pauses, testing::ValuesIn(recording_platforms()),
                          [](const auto& platform) { return name_of(platform.param); });
 
 } // namespace

@@ -52,7 +52,7 @@ std::string described(const TracedCall& line, long main_thread)
 
 class SteadyState : public testing::TestWithParam<Platform> {};
 
-TEST_P(SteadyState, EachLineIsOneWriteAndOnePauseAlone)
+TEST_P(SteadyState, OneWriteAndOnePauseALine)
 {
     const TempDir dir;
     const Tracer tracer(GetParam(), dir.file("trace"));
@@ -96,7 +96,7 @@ TEST_P(SteadyState, EachLineIsOneWriteAndOnePauseAlone)
     EXPECT_EQ(seen, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(, SteadyState, testing::ValuesIn(all_platforms()),
+INSTANTIATE_TEST_SUITE_P(On, SteadyState, testing::ValuesIn(all_platforms()),
                          [](const auto& platform) { return name_of(platform.param); });
 
 } // namespace

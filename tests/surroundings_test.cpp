@@ -81,12 +81,12 @@ TEST_P(Surroundings, LeaveTheOutputAsItIs)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(, Surroundings, testing::ValuesIn(kOffered),
+INSTANTIATE_TEST_SUITE_P(On, Surroundings, testing::ValuesIn(kOffered),
                          [](const testing::TestParamInfo<Offered>& offered) {
                              return std::string(offered.param.name);
                          });
 
-enum class OutputFailure { Closed, Full, ReaderGone };
+enum class OutputFailure { Closed, Full, NoReader };
 
 const char* name_of(OutputFailure kind)
 {
@@ -95,8 +95,8 @@ const char* name_of(OutputFailure kind)
         return "Closed";
     case OutputFailure::Full:
         return "Full";
-    case OutputFailure::ReaderGone:
-        return "ReaderGone";
+    case OutputFailure::NoReader:
+        return "NoReader";
     }
     return "Unknown";
 }
@@ -118,7 +118,7 @@ struct UnwritableOutput {
             target = open_fd("/dev/full", O_WRONLY);
             fd = target.get();
             break;
-        case OutputFailure::ReaderGone: {
+        case OutputFailure::NoReader: {
             Pipe pipe = make_pipe();
             target = std::move(pipe.write_end); // the read end closes with `pipe`
             fd = target.get();
@@ -177,11 +177,11 @@ TEST_P(Unwritable, RunsOnSilentlyUntilEnded)
     EXPECT_EQ(read_file(dir.file("stderr")), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(, Unwritable,
+INSTANTIATE_TEST_SUITE_P(On, Unwritable,
                          testing::Combine(testing::ValuesIn(posix_platforms()),
                                           testing::Values(OutputFailure::Closed,
                                                           OutputFailure::Full,
-                                                          OutputFailure::ReaderGone)),
+                                                          OutputFailure::NoReader)),
                          [](const auto& named) {
                              return std::string(name_of(std::get<1>(named.param))) + "_" +
                                     name_of(std::get<0>(named.param));
