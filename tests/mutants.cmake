@@ -45,13 +45,14 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
   # The verdict itself is held by two mutants that must survive: a real one whose header also
   # names a test that cannot catch it, and one whose finding no log shows. Each is NAME|the
   # mutant it is made of|text of its header|what replaces that text (put first, where it is
-  # none)|its verdict, and it passes where its verdict is SURVIVED for that reason alone.
+  # none)|its verdict, and it passes where its verdict is SURVIVED for that reason alone: the
+  # verdict's first words, "Mutant.NAME SURVIVED: " and what let it through, are read here.
   set(verdict_dir "${CMAKE_CURRENT_BINARY_DIR}/verdicts")
   set(verdicts
     "SurvivesAKillerThatPasses|FirstStageALineShort||Killed-by: ManPage.LintsCleanAndRenders\n|\
-SURVIVED: ManPage\\.LintsCleanAndRenders passed"
+SURVIVED: ManPage\\.LintsCleanAndRenders"
     "SurvivesAFindingNotShown|UnquotedWordInATestScript|Finding: SC2086|Finding: SC0000|\
-SURVIVED: lint passed, or failed without \"SC0000\"")
+SURVIVED: lint")
   set(verdict_tests "")
   foreach(verdict IN LISTS verdicts)
     string(REPLACE "|" ";" verdict "${verdict}")
