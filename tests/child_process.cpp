@@ -9,6 +9,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -16,6 +17,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -346,6 +348,35 @@ PipedProgram::PipedProgram(const std::string& program, Launch launch)
       lines_(out_.read_end.get())
 {
     out_.write_end.reset(); // so that the program's end shows as the end of the pipe
+}
+
+std::string output_of(const std::string& program, Launch launch)
+{
+    // A file of memory's, which no folder holds.
+    const Fd out = above_standard_streams(memfd_create("output", MFD_CLOEXEC));
+    launch.stdout_fd = out.get();
+    Child child(program, launch);
+    const std::optional<int> status = child.wait_for(std::chrono::seconds(60));
+    if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0) {
+        std::string command = program;
+        for (const std::string& arg : launch.args) {
+            command += " " + arg;
+        }
+        throw std::runtime_error("did not end well within a minute: " + command);
+    }
+    std::string output;
+    std::array<char, 4096> chunk{};
+    for (off_t at = 0;;) {
+        const ssize_t got = pread(out.get(), chunk.data(), chunk.size(), at);
+        if (got < 0) {
+            throw_errno("pread");
+        }
+        if (got == 0) {
+            return output;
+        }
+        output.append(chunk.data(), static_cast<std::size_t>(got));
+        at += got;
+    }
 }
 
 } // namespace boast_test

@@ -108,6 +108,10 @@ private:
     LineReader lines_;
 };
 
+// What `program` writes to standard output, run with `launch` (whose stdout_fd this sets); it
+// must end, with status 0, within a minute.
+std::string output_of(const std::string& program, Launch launch);
+
 } // namespace boast_test
 
 #endif

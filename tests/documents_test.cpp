@@ -12,13 +12,9 @@
 #include <optional>
 #include <regex>
 #include <set>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <fcntl.h>
-#include <sys/wait.h>
 
 #include "child_process.h"
 #include "expected_script.h"
@@ -36,19 +32,11 @@ const std::string kSources = found::kSourceDir;
 std::string output_of(const std::string& command, const std::string& folder,
                       std::vector<std::string> env = {})
 {
-    const TempDir dir;
-    const Fd out = open_fd(dir.file("out"), O_WRONLY | O_CREAT | O_TRUNC);
     Launch launch;
     launch.args = {"-c", R"(cd "$1" && eval "$2")", "-", folder, command};
     launch.extra_env = std::move(env);
-    launch.stdout_fd = out.get();
     launch.own_group = true;
-    Child shell("/bin/bash", launch);
-    const std::optional<int> status = shell.wait_for(std::chrono::seconds(60));
-    if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0) {
-        throw std::runtime_error("did not end well within a minute: " + command);
-    }
-    return read_file(dir.file("out"));
+    return output_of("/bin/bash", launch);
 }
 
 std::string man_page()

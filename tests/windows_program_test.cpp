@@ -5,20 +5,14 @@
 
 #include <array>
 #include <cctype>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <map>
-#include <optional>
 #include <regex>
 #include <stdexcept>
 #include <string>
-#include <utility>
 #include <vector>
-
-#include <fcntl.h>
-#include <sys/wait.h>
 
 #include "child_process.h"
 #include "expected_script.h"
@@ -34,22 +28,6 @@ namespace {
 std::filesystem::path windows_program()
 {
     return built_program(Platform::Wine);
-}
-
-// What `program` with `args` writes to standard output; it must end well within a minute.
-std::string output_of(const std::string& program, std::vector<std::string> args)
-{
-    const TempDir dir;
-    const Fd out = open_fd(dir.file("out"), O_WRONLY | O_CREAT | O_TRUNC);
-    Launch launch;
-    launch.args = std::move(args);
-    launch.stdout_fd = out.get();
-    Child child(program, launch);
-    const std::optional<int> status = child.wait_for(std::chrono::seconds(60));
-    if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0) {
-        throw std::runtime_error(program + " did not end well within a minute");
-    }
-    return read_file(dir.file("out"));
 }
 
 // The character `code` in UTF-8.
@@ -160,8 +138,9 @@ std::uint32_t halves(unsigned long high, unsigned long low)
 TEST(WindowsProgram, ShowsWhatItIsInItsProperties)
 {
     const std::filesystem::path program = windows_program();
-    const std::string raw = output_of(found::tool("BOAST_WRESTOOL"),
-                                      {"--extract", "--raw", "--type=16", program.string()});
+    Launch wrestool;
+    wrestool.args = {"--extract", "--raw", "--type=16", program.string()};
+    const std::string raw = output_of(found::tool("BOAST_WRESTOOL"), wrestool);
     ASSERT_FALSE(raw.empty()) << program << " has no version resource";
     const VersionResource resource = read_version_resource(raw);
 
