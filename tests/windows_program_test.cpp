@@ -198,6 +198,8 @@ std::string shown_text(const std::string& html)
 {
     static const std::regex tag("<[^>]*>");
     static const std::regex reference("&(#x[0-9A-Fa-f]+|#[0-9]+|[a-z]+);");
+    static const std::map<std::string, std::string> named{
+        {"quot", "\""}, {"amp", "&"}, {"lt", "<"}, {"gt", ">"}, {"nbsp", " "}};
     const std::string untagged = std::regex_replace(html, tag, " ");
     std::string text;
     std::size_t from = 0;
@@ -206,8 +208,6 @@ std::string shown_text(const std::string& html)
         text += untagged.substr(from, static_cast<std::size_t>(match->position()) - from);
         from = static_cast<std::size_t>(match->position() + match->length());
         const std::string name = (*match)[1];
-        const std::map<std::string, std::string> named{
-            {"quot", "\""}, {"amp", "&"}, {"lt", "<"}, {"gt", ">"}, {"nbsp", " "}};
         if (name[0] != '#') {
             text += named.count(name) != 0 ? named.at(name) : match->str();
             continue;
