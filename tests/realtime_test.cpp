@@ -56,24 +56,33 @@ constexpr std::chrono::milliseconds kShortestGap{800};
 constexpr std::chrono::milliseconds kLongestGap{1600};
 constexpr std::chrono::milliseconds kMostProcessorTimeInAPause{25};
 constexpr std::chrono::milliseconds kLongestWaitForALine{3000};
-// A runner that starts the program only once it has started itself (Wine) says when in its log,
-// which is read every few milliseconds: the start is taken that much late at most.
+// A runner that starts the program only once it has started itself (Wine, qemu) says when in its
+// log, which is read every few milliseconds, or, on a busy machine, less often.
 constexpr std::chrono::milliseconds kLongestWaitForAStart{30000};
-constexpr std::chrono::milliseconds kLatestReadingOfAStart{100};
 constexpr int kLines = 3;
 
-// When the runner says that the program has started, by its line `started` in the file `log`,
-// which the runner may make only as it starts.
-Clock::time_point started_at(const std::string& log, const std::regex& started)
+// When the program started: no earlier than `earliest`, and by `latest`.
+struct Start {
+    Clock::time_point earliest;
+    Clock::time_point latest;
+};
+
+// When the runner, launched at `launched`, says that the program has started, by its line
+// `started` in the file `log`, which the runner may make only as it starts: after the last look
+// that did not find the line began, and by the look that did.
+Start started_at(const std::string& log, const std::regex& started, Clock::time_point launched)
 {
-    const Clock::time_point give_up = Clock::now() + kLongestWaitForAStart;
+    const Clock::time_point give_up = launched + kLongestWaitForAStart;
+    Clock::time_point missed = launched;
     while (Clock::now() < give_up) {
+        const Clock::time_point looking = Clock::now();
         const std::string said = std::filesystem::exists(log) ? read_file(log) : "";
         for (const std::string& line : split_lines(said)) {
             if (std::regex_search(line, started)) {
-                return Clock::now();
+                return {missed, Clock::now()};
             }
         }
+        missed = looking;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     throw std::runtime_error("the runner did not start the program within 30 s");
@@ -109,16 +118,16 @@ TEST_P(RealTime, FirstLineAtOnceThenOneASecondIdly)
     // What is left of each line end once the reader has taken its '\n'.
     const std::string rest_of_line_end = run.line_end.substr(0, run.line_end.size() - 1);
     {
-        Clock::time_point start = Clock::now();
+        Start start{Clock::now(), Clock::now()};
         PipedProgram program(run.program, launch);
         if (run.started) {
-            start = started_at(start_log, *run.started);
+            start = started_at(start_log, *run.started, start.earliest);
         }
         const std::optional<std::string> first = program.next_line(kLongestWaitForALine);
         const Clock::time_point first_at = Clock::now();
         ASSERT_TRUE(first) << "no first line";
         EXPECT_EQ(*first, expected_line(1) + rest_of_line_end);
-        EXPECT_LT(us(first_at - start), us(kFirstLineWithin))
+        EXPECT_LT(us(first_at - start.latest), us(kFirstLineWithin))
             << "a pause came before the first line";
 
         const std::chrono::microseconds cpu_before = cpu_time_of(program.child());
@@ -128,9 +137,7 @@ TEST_P(RealTime, FirstLineAtOnceThenOneASecondIdly)
             const Clock::time_point read_at = Clock::now();
             ASSERT_TRUE(line) << "line " << number;
             EXPECT_EQ(*line, expected_line(number) + rest_of_line_end);
-            const auto reading =
-                run.started ? kLatestReadingOfAStart : std::chrono::milliseconds(0);
-            EXPECT_GE(us(read_at - start), us((number - 1) * kPause - reading))
+            EXPECT_GE(us(read_at - start.earliest), us((number - 1) * kPause))
                 << "line " << number << " came early";
             EXPECT_GE(us(read_at - previous), us(kShortestGap)) << "line " << number;
             EXPECT_LE(us(read_at - previous), us(kLongestGap)) << "line " << number;
